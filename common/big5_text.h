@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace vestra {
+
+// The suite's text files are Big5 (code page 950) with CR LF line ends.
+
+// Invalid or truncated byte sequences become U+FFFD; decoding never fails.
+QString decode_cp950(const QByteArray &bytes);
+// Characters Big5 cannot hold become '?'.
+QByteArray encode_cp950(QStringView text);
+
+// Splits on CR LF, LF or CR. A final line end does not start another line.
+QStringList split_lines(QStringView text);
+// Joins with CR LF after every line, the last one included.
+QString join_lines_crlf(const QStringList &lines);
+
+} // namespace vestra

@@ -1,0 +1,38 @@
+#include "common/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace vestra {
+
+QString join_path(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    const QChar separator = QDir::separator();
+    if (folder.endsWith(separator) || folder.endsWith(u'/'))
+        return folder + name;
+    return folder + separator + name;
+}
+
+QString to_native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString from_native(const QString &path)
+{
+    return QDir::fromNativeSeparators(path);
+}
+
+QString program_folder()
+{
+    return to_native(QCoreApplication::applicationDirPath());
+}
+
+QString working_folder()
+{
+    return to_native(QDir::currentPath());
+}
+
+} // namespace vestra

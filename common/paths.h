@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vestra {
+
+// folder + native separator + name, without doubling a separator that
+// folder already ends with. An empty folder gives name alone.
+QString join_path(const QString &folder, const QString &name);
+
+// Stored paths use the native separator; these convert for Qt's file APIs and back.
+QString to_native(const QString &path);
+QString from_native(const QString &path);
+
+// The folder this program was started from, and the folder current at start.
+QString program_folder();
+QString working_folder();
+
+} // namespace vestra

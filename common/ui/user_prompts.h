@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vestra {
+
+// The questions and notices a form puts to the user. Forms ask through this
+// interface so that tests can answer in place of a person.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+    virtual void inform(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual bool ask_yes_no(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Nothing when the user cancels.
+    virtual std::optional<QString> ask_text(QWidget *parent, const QString &title,
+                                            const QString &prompt) = 0;
+};
+
+// Message and input boxes on screen.
+class DialogPrompts : public UserPrompts
+{
+public:
+    void inform(QWidget *parent, const QString &title, const QString &text) override;
+    bool ask_yes_no(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<QString> ask_text(QWidget *parent, const QString &title,
+                                    const QString &prompt) override;
+};
+
+// The prompts in force for the whole program: message boxes unless a test
+// installed another.
+UserPrompts &prompts();
+void install_prompts(UserPrompts *replacement); // nullptr restores the boxes
+
+} // namespace vestra

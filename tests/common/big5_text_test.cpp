@@ -1,0 +1,68 @@
+#include "common/big5_text.h"
+#include "common/text_file.h"
+#include "tests/support/files.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+// 中文 門禁 in Big5: A4 A4 A4 E5, AA F9 B8 54.
+const QByteArray kChineseBig5("\xa4\xa4\xa4\xe5\xaa\xf9\xb8\x54");
+const QString kChinese = QStringLiteral("中文門禁");
+
+TEST(Big5Text, DecodesAndEncodesKnownBytes)
+{
+    EXPECT_EQ(decode_cp950(kChineseBig5), kChinese);
+    EXPECT_EQ(encode_cp950(kChinese), kChineseBig5);
+    EXPECT_EQ(encode_cp950(u"A1 \"x\""), QByteArray("A1 \"x\""));
+}
+
+TEST(Big5Text, InvalidBytesBecomeReplacementCharacters)
+{
+    const QString replacement(QChar::ReplacementCharacter);
+    EXPECT_EQ(decode_cp950(QByteArray("\xa4\xa4\xff"
+                                      "A",
+                                      4)),
+              u"中" + replacement + u"A");
+    // A lead byte cut off by the end of the file is not silently lost.
+    EXPECT_EQ(decode_cp950(QByteArray("A\xa4", 2)), u"A" + replacement);
+}
+
+TEST(Big5Text, SplitsOnEveryLineEndStyle)
+{
+    EXPECT_EQ(split_lines(u"a\r\nb\nc\rd"), QStringList({u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    EXPECT_EQ(split_lines(u"a\r\n\r\n"), QStringList({u"a"_qs, QString()}));
+    EXPECT_TRUE(split_lines(u"").isEmpty());
+    EXPECT_EQ(join_lines_crlf({u"a"_qs, QString()}), u"a\r\n\r\n");
+}
+
+TEST(TextFile, AppendsWholeLinesInBig5)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"log.txt"_qs);
+    ASSERT_TRUE(append_text_line(path, kChinese));
+    ASSERT_TRUE(append_text_line(path, u"second"));
+    EXPECT_EQ(testing::read_bytes(path), kChineseBig5 + "\r\nsecond\r\n");
+    EXPECT_FALSE(append_text_line(dir.filePath(u"missing/log.txt"_qs), u"x"));
+}
+
+TEST(TextFile, WritesAtomicallyAndReportsFailure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.txt"_qs);
+    ASSERT_TRUE(write_text_file(path, {kChinese, u"b"_qs}));
+    ASSERT_TRUE(write_text_file(path, {u"new"_qs}));
+    EXPECT_EQ(testing::read_bytes(path), QByteArray("new\r\n"));
+    EXPECT_EQ(read_text_file(path), u"new\r\n"_qs);
+
+    QString error;
+    EXPECT_FALSE(write_text_file(dir.filePath(u"missing/list.txt"_qs), {u"x"_qs}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(read_text_file(dir.filePath(u"absent.txt"_qs)).has_value());
+}
+
+} // namespace
+} // namespace vestra

@@ -1,0 +1,49 @@
+#include "common/clock.h"
+#include "common/paths.h"
+#include "common/program_starter.h"
+#include "common/twips.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+TEST(Paths, JoinsWithOneNativeSeparator)
+{
+    const QString sep = QDir::separator();
+    EXPECT_EQ(join_path(u"a"_qs, u"b.zel"_qs), u"a" + sep + u"b.zel");
+    EXPECT_EQ(join_path(u"a"_qs + sep, u"b"_qs), u"a" + sep + u"b");
+    EXPECT_EQ(join_path(QString(), u"b"_qs), u"b");
+}
+
+TEST(Twips, ConvertAt96Dpi)
+{
+    static_assert(twips_to_pixels(3210) == 214);
+    static_assert(twips_to_pixels(3975) == 265);
+    static_assert(twips_to_pixels(7) == 0 && twips_to_pixels(8) == 1);
+    EXPECT_EQ(twips_rect(150, 300, 1500, 15), QRect(10, 20, 100, 1));
+}
+
+TEST(Clock, ScopedFakeClockIsRestored)
+{
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 0));
+    {
+        FakeClock fake(noon);
+        ScopedClock scope(fake);
+        fake.advance_ms(1500);
+        EXPECT_EQ(current_time(), noon.addMSecs(1500));
+    }
+    EXPECT_NE(current_time(), noon.addMSecs(1500));
+}
+
+TEST(ProgramStarter, MissingProgramIsReportedNotStarted)
+{
+    QString error;
+    EXPECT_FALSE(start_sibling_program(u"no-such-program"_qs, &error));
+    EXPECT_TRUE(error.contains(u"no-such-program"));
+}
+
+} // namespace
+} // namespace vestra

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/ui/user_prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace vestra::testing {
+
+// Answers a form's questions from a script and records everything it was
+// told. Installed for the lifetime of the object.
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    ScriptedPrompts() { install_prompts(this); }
+    ~ScriptedPrompts() override { install_prompts(nullptr); }
+
+    void inform(QWidget *, const QString &, const QString &text) override { shown.append(text); }
+    bool ask_yes_no(QWidget *, const QString &, const QString &text) override
+    {
+        asked.append(text);
+        const bool answer = yes_no_answers.empty() ? false : yes_no_answers.front();
+        if (!yes_no_answers.empty())
+            yes_no_answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> ask_text(QWidget *, const QString &title, const QString &) override
+    {
+        asked.append(title);
+        std::optional<QString> answer;
+        if (!text_answers.empty()) {
+            answer = text_answers.front();
+            text_answers.pop_front();
+        }
+        return answer;
+    }
+
+    QStringList shown;
+    QStringList asked;
+    std::deque<bool> yes_no_answers;
+    std::deque<std::optional<QString>> text_answers;
+};
+
+} // namespace vestra::testing

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Formats every tracked C++ file in place; with --check, fails on any difference.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+((${#files[@]})) || exit 0
+if [ "${1:-}" = "--check" ]; then
+  clang-format --dry-run --Werror "${files[@]}"
+else
+  clang-format -i "${files[@]}"
+fi
