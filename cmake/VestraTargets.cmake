@@ -110,3 +110,13 @@ function(vestra_add_fuzzer name)
   endif()
   set_property(GLOBAL APPEND PROPERTY VESTRA_FUZZERS ${name})
 endfunction()
+
+# Adds each named subfolder that has a CMakeLists.txt, so that parts of the
+# suite join the build as they are written.
+function(vestra_add_present_subdirectories)
+  foreach(folder IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
