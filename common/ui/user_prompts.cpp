@@ -1,6 +1,8 @@
 #include "common/ui/user_prompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -38,6 +40,24 @@ std::optional<QString> DialogPrompts::ask_text(QWidget *parent, const QString &t
     if (!ok)
         return std::nullopt;
     return answer;
+}
+
+std::optional<QString> DialogPrompts::ask_open_file(QWidget *parent, const QString &title,
+                                                    const QString &filter)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(path);
+}
+
+std::optional<QString> DialogPrompts::ask_save_file(QWidget *parent, const QString &title,
+                                                    const QString &filter)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(path);
 }
 
 UserPrompts &prompts()

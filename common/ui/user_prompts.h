@@ -19,6 +19,12 @@ public:
     // Nothing when the user cancels.
     virtual std::optional<QString> ask_text(QWidget *parent, const QString &title,
                                             const QString &prompt) = 0;
+    // File dialogs; filter in Qt's form ("CSV Files (*.csv);;Text Files (*.txt)"),
+    // the first filter chosen. Nothing when the user cancels.
+    virtual std::optional<QString> ask_open_file(QWidget *parent, const QString &title,
+                                                 const QString &filter) = 0;
+    virtual std::optional<QString> ask_save_file(QWidget *parent, const QString &title,
+                                                 const QString &filter) = 0;
 };
 
 // Message and input boxes on screen.
@@ -29,6 +35,10 @@ public:
     bool ask_yes_no(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QString> ask_text(QWidget *parent, const QString &title,
                                     const QString &prompt) override;
+    std::optional<QString> ask_open_file(QWidget *parent, const QString &title,
+                                         const QString &filter) override;
+    std::optional<QString> ask_save_file(QWidget *parent, const QString &title,
+                                         const QString &filter) override;
 };
 
 // The prompts in force for the whole program: message boxes unless a test

@@ -28,18 +28,36 @@ public:
     std::optional<QString> ask_text(QWidget *, const QString &title, const QString &) override
     {
         asked.append(title);
-        std::optional<QString> answer;
-        if (!text_answers.empty()) {
-            answer = text_answers.front();
-            text_answers.pop_front();
-        }
-        return answer;
+        return next_answer(text_answers);
+    }
+    std::optional<QString> ask_open_file(QWidget *, const QString &title, const QString &) override
+    {
+        asked.append(title);
+        return next_answer(file_answers);
+    }
+    std::optional<QString> ask_save_file(QWidget *, const QString &title, const QString &) override
+    {
+        asked.append(title);
+        return next_answer(file_answers);
     }
 
     QStringList shown;
     QStringList asked;
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> text_answers;
+    // Answers to open and save dialogs, in order; an empty script cancels.
+    std::deque<std::optional<QString>> file_answers;
+
+private:
+    // An empty script answers as a cancel.
+    static std::optional<QString> next_answer(std::deque<std::optional<QString>> &script)
+    {
+        if (script.empty())
+            return std::nullopt;
+        std::optional<QString> answer = script.front();
+        script.pop_front();
+        return answer;
+    }
 };
 
 } // namespace vestra::testing
