@@ -115,10 +115,11 @@ void file_select::build_widgets()
     // its branch has been read.
     connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
         const QModelIndex index = folders_->index(from_native(folder_));
-        if (index.isValid() && folder_list_->currentIndex() != index) {
+        if (!index.isValid())
+            return;
+        if (folder_list_->currentIndex() != index)
             folder_list_->setCurrentIndex(index);
-            folder_list_->scrollTo(index);
-        }
+        folder_list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     });
     connect(file_list_, &QListView::clicked, this, &file_select::on_file_clicked);
     connect(file_list_, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
