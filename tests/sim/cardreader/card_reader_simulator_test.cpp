@@ -1,0 +1,153 @@
+#include "common/big5_text.h"
+#include "sim/cardreader/card_reader_simulator.h"
+#include "sim/cardreader/controller_frames.h"
+#include "sim/cardreader/simulator_console.h"
+#include "station/link/frame.h"
+#include "station/link/frame_assembler.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+// A bare station: a socket and the frames it received.
+struct RawStation
+{
+    explicit RawStation(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            assembler.feed(socket.readAll());
+            while (auto frame = assembler.next_frame())
+                frames.append(*frame);
+        });
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    bool wait_frames(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return frames.size() >= count; });
+    }
+
+    QTcpSocket socket;
+    FrameAssembler assembler;
+    QList<QByteArray> frames;
+};
+
+class Simulator : public ::testing::Test
+{
+protected:
+    CardReaderSimulator sim;
+    SimulatorConsole console{sim};
+};
+
+TEST_F(Simulator, WrongLoginIsRefusedAndDropped)
+{
+    const quint16 port = sim.add_controller(0, 1, encode_cp950(u"門"));
+    RawStation station(port);
+    station.send(QByteArray("xy"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return station.socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(sim.stats(port)->refused_logins, 1);
+    EXPECT_EQ(sim.stats(port)->logins, 0);
+}
+
+TEST_F(Simulator, AnswersPollsOfItsStationAndReportsOnCommand)
+{
+    const quint16 port = sim.add_controller(0, 3, QByteArray("pw"));
+    RawStation station(port);
+    // Login and two polls in one write; only station 3's poll is answered.
+    station.send(QByteArray("pw") + poll_frame(4) + poll_frame(3));
+    ASSERT_TRUE(station.wait_frames(1));
+    EXPECT_EQ(station.frames[0], status_report_frame(3, 0x00));
+    EXPECT_EQ(sim.stats(port)->other_station_frames, 1);
+
+    sim.set_silent(port, true);
+    station.send(poll_frame(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.stats(port)->polls == 2; }));
+    EXPECT_TRUE(sim.set_door(port, 0x40));
+    EXPECT_TRUE(sim.send_keypad(port, 1234));
+    ASSERT_TRUE(station.wait_frames(3));
+    EXPECT_EQ(station.frames.mid(1),
+              (QList<QByteArray>{status_report_frame(3, 0x40), keypad_report_frame(3, 1234)}))
+        << "a silent controller answers no poll but still reports";
+
+    station.send(relay_on_frame(3) + alarm_on_frame(3, 0x86) + key_beep_frame(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.stats(port)->key_beeps == 1; }));
+    EXPECT_EQ(sim.stats(port)->relay_ons, 1);
+    EXPECT_EQ(sim.stats(port)->alarm_codes, QList<std::uint8_t>{0x86});
+}
+
+TEST_F(Simulator, DescribesEveryCommandFrame)
+{
+    const struct
+    {
+        QByteArray frame;
+        const char16_t *meaning;
+    } cases[] = {
+        {poll_frame(1), u"poll station 1"},
+        {key_beep_frame(1), u"Key_Beep station 1"},
+        {error_beep_frame(2), u"Error_Beep station 2"},
+        {relay_on_frame(3), u"Relay_On station 3"},
+        {alarm_on_frame(3, 0x85), u"Alarm_On 85 alarm on station 3"},
+        {alarm_on_frame(3, 0x86), u"Alarm_On 86 alarm off station 3"},
+        {alarm_on_frame(3, 0x87), u"Alarm_On 87 special function station 3"},
+        {build_frame(9, 0x77), u"unknown command 77 station 9"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(describe_command(c.frame), QString::fromUtf16(c.meaning));
+    EXPECT_EQ(describe_report(card_report_frame(1, 0x002A3039, ReaderDirection::exit)),
+              u"card 002A3039 12345 exit");
+}
+
+TEST_F(Simulator, ConsoleDrivesControllers)
+{
+    const QString added = console.execute(u"add 0 2 門禁 pw"_qs);
+    ASSERT_TRUE(added.startsWith(u"controller on port ")) << added.toStdString();
+    const quint16 port = sim.ports().value(0);
+    const QString p = QString::number(port);
+
+    RawStation station(port);
+    station.send(encode_cp950(u"門禁 pw"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port); }));
+
+    const struct
+    {
+        QString line;
+        bool ok;
+    } lines[] = {
+        {u"card " + p + u" 002A3039 out", true},
+        {u"key " + p + u" 65535", true},
+        {u"door " + p + u" ajar", true},
+        {u"door " + p + u" 41", true},
+        {u"key " + p + u" 65536", false},
+        {u"card " + p + u" 2A3039 in", false},
+        {u"card " + p + u" 002A3039 sideways", false},
+        {u"silent " + p + u" maybe", false},
+        {u"key 1 5"_qs, false}, // no such controller
+        {u"frobnicate " + p, false},
+    };
+    for (const auto &l : lines)
+        EXPECT_EQ(console.execute(l.line) == u"ok", l.ok) << l.line.toStdString();
+    ASSERT_TRUE(station.wait_frames(4));
+    EXPECT_EQ(station.frames,
+              (QList<QByteArray>{card_report_frame(2, 0x002A3039, ReaderDirection::exit),
+                                 keypad_report_frame(2, 65535), status_report_frame(2, 0x01),
+                                 status_report_frame(2, 0x41)}));
+
+    EXPECT_EQ(console.execute(u"remove " + p), u"ok");
+    EXPECT_TRUE(sim.ports().isEmpty());
+    EXPECT_FALSE(console.quit_requested());
+    console.execute(u"quit"_qs);
+    EXPECT_TRUE(console.quit_requested());
+}
+
+} // namespace
+} // namespace vestra
