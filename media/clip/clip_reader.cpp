@@ -1,0 +1,154 @@
+#include "media/clip/clip_reader.h"
+
+namespace vestra {
+namespace {
+
+constexpr int max_base_name_length = 28;
+constexpr int max_path_length = 254;
+constexpr qint64 seek_gap_ms = 3000;
+
+} // namespace
+
+bool SeekPointRule::take(const PacketHeader &header, qint64 time_ms)
+{
+    bool seek_point = false;
+    if (header.codec == "mp4v" || header.codec == "h263")
+        seek_point = header.key();
+    else
+        seek_point = !last_ms_ || time_ms - *last_ms_ > seek_gap_ms;
+    if (seek_point)
+        last_ms_ = time_ms;
+    return seek_point;
+}
+
+std::optional<QString> clip_path_for(const QString &path, QString *error)
+{
+    const auto fail = [&](const QString &why) -> std::optional<QString> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (path.size() > max_path_length)
+        return fail(u"path longer than 254 characters"_qs);
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype separator = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    if (dot < 0 || dot < separator)
+        return fail(u"no extension; expected .hgd, .des or .dia"_qs);
+    const QString extension = path.mid(dot + 1);
+    if (extension != u"hgd" && extension != u"des" && extension != u"dia")
+        return fail(u"extension \"%1\" is not hgd, des or dia"_qs.arg(extension));
+    if (dot - separator - 1 > max_base_name_length)
+        return fail(u"base name longer than 28 characters"_qs);
+    return path.left(dot + 1) + u"hgd"_qs;
+}
+
+bool ClipReader::open(const QString &path, qint64 zone_offset_s)
+{
+    file_.close();
+    kind_ = ClipKind::none;
+    zone_offset_s_ = zone_offset_s;
+    const auto clip_path = clip_path_for(path, &error_);
+    if (!clip_path)
+        return false;
+    path_ = *clip_path;
+    // Unbuffered: the scan reads a few bytes per packet and must not pull in payloads.
+    file_.setFileName(path_);
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        error_ = u"cannot open %1: %2"_qs.arg(path_, file_.errorString());
+        return false;
+    }
+    if (file_.size() == 0) {
+        error_ = u"%1 is empty"_qs.arg(path_);
+        file_.close();
+        return false;
+    }
+    char prefix[clip_header_prefix_size];
+    const auto parsed = read_at(0, prefix, sizeof prefix)
+                            ? parse_clip_header(QByteArrayView(prefix, sizeof prefix))
+                            : std::nullopt;
+    if (!parsed) {
+        error_ = u"%1: header shorter than 17 bytes"_qs.arg(path_);
+        file_.close();
+        return false;
+    }
+    header_ = *parsed;
+    if (header_.layout == 2) {
+        kind_ = ClipKind::av;
+    } else if (header_.layout == 1) {
+        char tag[4];
+        if (read_at(header_.first_packet_offset() + 4, tag, sizeof tag)) {
+            const StreamKind stream = codec_stream(QByteArrayView(tag, sizeof tag));
+            kind_ = stream == StreamKind::video   ? ClipKind::video
+                    : stream == StreamKind::audio ? ClipKind::audio
+                                                  : ClipKind::none;
+        }
+    }
+    error_.clear();
+    cursor_ = header_.first_packet_offset();
+    return true;
+}
+
+bool ClipReader::read_at(qint64 offset, char *data, qint64 length)
+{
+    return file_.isOpen() && file_.seek(offset) && file_.read(data, length) == length;
+}
+
+std::optional<ClipPacket> ClipReader::read_packet(qint64 offset)
+{
+    char size_bytes[4];
+    if (!read_at(offset, size_bytes, sizeof size_bytes))
+        return std::nullopt;
+    const qint64 length = qint64(quint32(quint8(size_bytes[0])) << 24 | quint8(size_bytes[1]) << 16
+                                 | quint8(size_bytes[2]) << 8 | quint8(size_bytes[3]))
+                          + 4;
+    if (length < packet_base_size || offset + length > file_.size())
+        return std::nullopt;
+    ClipPacket packet;
+    packet.offset = offset;
+    packet.bytes.resize(length);
+    if (!read_at(offset, packet.bytes.data(), length))
+        return std::nullopt;
+    auto header = parse_packet_header(packet.bytes);
+    if (!header || !header->valid())
+        return std::nullopt;
+    packet.header = std::move(*header);
+    return packet;
+}
+
+std::optional<ClipPacket> ClipReader::next_packet()
+{
+    auto packet = read_packet(cursor_);
+    if (packet)
+        cursor_ += packet->bytes.size();
+    return packet;
+}
+
+ClipScan ClipReader::scan()
+{
+    ClipScan result;
+    SeekPointRule rule;
+    const qint64 file_size = file_.isOpen() ? file_.size() : 0;
+    qint64 offset = header_.first_packet_offset();
+    char probe[packet_probe_size];
+    while (offset + packet_base_size <= file_size) {
+        const qint64 want = std::min<qint64>(packet_probe_size, file_size - offset);
+        if (!read_at(offset, probe, want))
+            break;
+        const auto header = parse_packet_header(QByteArrayView(probe, want));
+        if (!header || header->size == 0 || offset + header->total_length() > file_size
+            || !header->valid())
+            break;
+        const qint64 time = time_ms(*header);
+        if (result.packets == 0)
+            result.start_ms = time;
+        result.end_ms = time;
+        ++result.packets;
+        if (rule.take(*header, time))
+            result.seek_points.push_back({offset, time});
+        offset += header->total_length();
+    }
+    result.end_offset = offset;
+    return result;
+}
+
+} // namespace vestra

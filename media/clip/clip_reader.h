@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "media/clip/clip_format.h"
+
+#include <optional>
+#include <vector>
+
+namespace vestra {
+
+struct ClipPacket
+{
+    qint64 offset = 0; // in the file, or in the stream after its header
+    PacketHeader header;
+    QByteArray bytes; // the whole packet
+
+    QByteArrayView payload() const
+    {
+        return QByteArrayView(bytes).sliced(header.payload_offset(), header.payload_length());
+    }
+};
+
+struct SeekPoint
+{
+    qint64 offset = 0;
+    qint64 time_ms = 0;
+    friend bool operator==(const SeekPoint &, const SeekPoint &) = default;
+};
+
+struct ClipScan
+{
+    qint64 packets = 0; // valid, whole packets
+    qint64 start_ms = 0;
+    qint64 end_ms = 0;
+    qint64 end_offset = 0; // where the readable packets end
+    std::vector<SeekPoint> seek_points;
+};
+
+// A packet becomes a seek point when decoding can start there: a key frame of
+// mp4v or h263; for jpeg and audio, the first packet and then any packet more
+// than 3 s after the previous seek point.
+class SeekPointRule
+{
+public:
+    bool take(const PacketHeader &header, qint64 time_ms);
+
+private:
+    std::optional<qint64> last_ms_;
+};
+
+// The .hgd file a path names: ".des" and ".dia" stand for the clip of the same
+// base name. Nothing, with error set, when the name breaks the naming rules.
+std::optional<QString> clip_path_for(const QString &path, QString *error = nullptr);
+
+// Reads a clip file: opening rules, header, packets and the scan.
+class ClipReader
+{
+public:
+    // zone_offset_s is what UTC stamps are shifted by to become local time.
+    bool open(const QString &path, qint64 zone_offset_s = local_standard_offset_s());
+    const QString &error() const { return error_; }
+    const QString &path() const { return path_; }
+    const ClipHeader &header() const { return header_; }
+    ClipKind kind() const { return kind_; }
+    qint64 zone_offset_s() const { return zone_offset_s_; }
+    qint64 time_ms(const PacketHeader &header) const { return header.time_ms(zone_offset_s_); }
+
+    // The packet at offset; nothing past the end, for a truncated or an invalid packet.
+    std::optional<ClipPacket> read_packet(qint64 offset);
+    // Packets one after another from the first, or from where seek put the cursor.
+    std::optional<ClipPacket> next_packet();
+    void seek(qint64 offset) { cursor_ = offset; }
+
+    // Walks the packet headers only; payloads are skipped, not read.
+    ClipScan scan();
+
+private:
+    bool read_at(qint64 offset, char *data, qint64 length);
+
+    QFile file_;
+    QString path_;
+    QString error_;
+    ClipHeader header_;
+    ClipKind kind_ = ClipKind::none;
+    qint64 zone_offset_s_ = 0;
+    qint64 cursor_ = 0;
+};
+
+} // namespace vestra

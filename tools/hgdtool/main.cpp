@@ -1,0 +1,90 @@
+#include <QCoreApplication>
+#include <QFile>
+
+#include "media/clip/clip_reader.h"
+#include "tools/hgdtool/clip_json.h"
+
+#include <cstdio>
+
+namespace {
+
+using namespace vestra;
+
+constexpr int exit_usage = 1;
+constexpr int exit_failure = 2;
+
+const char usage[] =
+    "usage: hgdtool info CLIP          one JSON object: layout, di_mask, kind, first_packet,\n"
+    "                                  packets, start_ms, end_ms, seek_points\n"
+    "       hgdtool packets CLIP       one JSON object per valid packet: offset, size (the\n"
+    "                                  stored size field), codec, key, di, time_ms,\n"
+    "                                  payload_offset, payload_len, and frames, rate, channels\n"
+    "                                  for audio or motion for video\n"
+    "       hgdtool extract CLIP OUT   the video payloads from the first key frame on, as an\n"
+    "                                  elementary stream (-f m4v, h263 or mjpeg for ffmpeg)\n"
+    "Times are local milliseconds. A clip that cannot be opened exits with 2.\n";
+
+int fail(const QString &why)
+{
+    std::fprintf(stderr, "hgdtool: %s\n", qPrintable(why));
+    return exit_failure;
+}
+
+void print_line(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+int extract(ClipReader &reader, const QString &out_path)
+{
+    QFile out(out_path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(u"cannot write %1: %2"_qs.arg(out_path, out.errorString()));
+    // Decoders need a key frame to start from.
+    bool started = false;
+    qint64 written = 0;
+    while (auto packet = reader.next_packet()) {
+        if (packet->header.stream != StreamKind::video)
+            continue;
+        started = started || packet->header.key();
+        if (!started)
+            continue;
+        const QByteArrayView payload = packet->payload();
+        if (out.write(payload.data(), payload.size()) != payload.size())
+            return fail(u"cannot write %1: %2"_qs.arg(out_path, out.errorString()));
+        ++written;
+    }
+    if (written == 0)
+        return fail(u"%1 holds no decodable video"_qs.arg(reader.path()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString command = args.value(0);
+    const bool known = (command == u"info" || command == u"packets") ? args.size() == 2
+                       : command == u"extract"                       ? args.size() == 3
+                                                                     : false;
+    if (!known) {
+        std::fputs(usage, stderr);
+        return exit_usage;
+    }
+
+    ClipReader reader;
+    if (!reader.open(args[1]))
+        return fail(reader.error());
+    if (command == u"info") {
+        print_line(clip_info_json(reader, reader.scan()));
+    } else if (command == u"packets") {
+        while (auto packet = reader.next_packet())
+            print_line(packet_json(*packet, reader.time_ms(packet->header)));
+    } else {
+        return extract(reader, args[2]);
+    }
+    return 0;
+}
