@@ -1,8 +1,10 @@
 // Shows one of the suite's forms on its own, for looking at it (see
 // tools/screenshot.sh): form-preview FORM [ARG]
 #include "doorparams/file_select.h"
+#include "station/cards/ui/setting.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -14,6 +16,22 @@ using Factory = std::function<QWidget *(const QString &arg)>;
 
 vestra::ChooserRequest chooser_request;
 
+// A few cards in memory; changes made in the preview go to a temporary file.
+vestra::CardRegistry &preview_cards()
+{
+    static QTemporaryDir folder;
+    static vestra::CardRegistry registry(folder.filePath(vestra::CardRegistry::kFileName));
+    if (registry.count() == 0) {
+        for (const vestra::Card &card :
+             {vestra::Card{u"0004212345"_qs, u"王小明"_qs, u"21011"_qs, u"1 0"_qs, u"pw"_qs},
+              vestra::Card{u"0000100000"_qs, u"陳美玲"_qs, u"10110"_qs, u"0"_qs, {}},
+              vestra::Card{u"0029812345"_qs, u"Lee, Amy"_qs, u"5111111"_qs, u"11"_qs, {}},
+              vestra::Card{u"0000012345"_qs, u"林志強"_qs, u"0"_qs, {}, {}}})
+            registry.append(card);
+    }
+    return registry;
+}
+
 const std::map<QString, Factory> &forms()
 {
     static const std::map<QString, Factory> table = {
@@ -23,6 +41,8 @@ const std::map<QString, Factory> &forms()
              chooser_request.title = QStringLiteral("使用者參數檔載入");
              return new vestra::file_select(chooser_request);
          }},
+        {QStringLiteral("Setting"),
+         [](const QString &) { return new vestra::Setting(preview_cards()); }},
     };
     return table;
 }

@@ -1,0 +1,131 @@
+#include "station/cards/card_file.h"
+#include "station/cards/card_registry.h"
+#include "tests/support/files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+// 王,小明 in Big5, with the comma inside the quoted holder.
+const QByteArray kBig5File = QByteArray("\"0004212345\",\"\xA4\xFD,\xA4\x70\xA9\xFA\",\"10101\","
+                                        "\"1 0\",\"pw,1\"\r\n"
+                                        "\"0000100000\",\"Amy\",\"0\",\"\",\"\"\r\n");
+
+class CardRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path() const { return dir.filePath(CardRegistry::kFileName); }
+    CardRegistry loaded(const QByteArray &bytes) const
+    {
+        testing::write_bytes(path(), bytes);
+        CardRegistry registry(path());
+        registry.card_load();
+        return registry;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CardRegistryTest, Big5FileLoadsWithQuotedCommasAndSavesBackByteForByte)
+{
+    CardRegistry registry = loaded(kBig5File);
+    ASSERT_EQ(registry.count(), 2);
+    EXPECT_EQ(registry.card(0),
+              (Card{u"0004212345"_qs, u"王,小明"_qs, u"10101"_qs, u"1 0"_qs, u"pw,1"_qs}));
+    EXPECT_EQ(registry.card(1), (Card{u"0000100000"_qs, u"Amy"_qs, u"0"_qs, {}, {}}));
+    EXPECT_EQ(registry.card(2), Card{});
+
+    QFile::remove(path());
+    ASSERT_TRUE(registry.card_save());
+    EXPECT_EQ(testing::read_bytes(path()), kBig5File);
+}
+
+TEST_F(CardRegistryTest, LinesWithoutACardAreSkippedWithoutAGap)
+{
+    const CardRegistry registry = loaded("\"0000000001\",\"a\",\"1\",\"\",\"\"\r\n"
+                                         "\r\n"
+                                         "\"0000000002\",\"b\"\r\n"
+                                         "\"\",\"nobody\",\"1\",\"\",\"\"\r\n"
+                                         "garbage\r\n"
+                                         "0000000003,\"c\",\"1\",\"\",\"\"\n");
+    ASSERT_EQ(registry.count(), 2);
+    EXPECT_EQ(registry.card(0).holder, u"a");
+    EXPECT_EQ(registry.card(1).card_no, u"0000000003");
+    EXPECT_EQ(registry.card(1).holder, u"c");
+}
+
+TEST_F(CardRegistryTest, MissingFileGivesAnEmptyTableAndLinesBeyondTheLastSlotAreIgnored)
+{
+    CardRegistry missing(dir.filePath(u"none.txt"_qs));
+    missing.card_load();
+    EXPECT_EQ(missing.count(), 0);
+
+    QByteArray bytes;
+    for (int i = 0; i < CardRegistry::kSlotCount + 5; ++i)
+        bytes += QStringLiteral("\"%1\",\"h\",\"1\",\"\",\"\"\r\n").arg(i, 10, 10, QLatin1Char('0')).toLatin1();
+    CardRegistry registry = loaded(bytes);
+    EXPECT_EQ(registry.count(), CardRegistry::kSlotCount);
+    EXPECT_TRUE(registry.full());
+    EXPECT_EQ(registry.card(999).card_no, u"0000000999");
+    EXPECT_FALSE(registry.append({u"0000001000"_qs, u"x"_qs, {}, {}, {}}));
+}
+
+TEST_F(CardRegistryTest, FailedSaveLeavesTheOldFileWhole)
+{
+    // A file name at the system's length limit leaves no room for the
+    // temporary name beside it, so the replacement cannot be written.
+    const QString long_path = dir.filePath(QString(255, u'c'));
+    testing::write_bytes(long_path, kBig5File);
+    CardRegistry registry(long_path);
+    registry.card_load();
+    ASSERT_EQ(registry.count(), 2);
+    registry.remove(0);
+
+    QString error;
+    EXPECT_FALSE(registry.card_save(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testing::read_bytes(long_path), kBig5File);
+}
+
+TEST_F(CardRegistryTest, LookupsSearchUsedSlotsFromTheStart)
+{
+    CardRegistry registry(path());
+    for (const Card &card : {Card{u"0004212345"_qs, u"Ann"_qs, {}, {}, {}},
+                             Card{u"0000412345"_qs, u"Bob"_qs, {}, {}, {}},
+                             Card{u"0029812345"_qs, u"Ann"_qs, {}, {}, {}}})
+        ASSERT_TRUE(registry.append(card));
+
+    EXPECT_EQ(registry.find_by_code(u"002A3039"), 0);
+    EXPECT_EQ(registry.find_by_code(u"FF2A3039"), 0); // the top byte takes no part
+    EXPECT_EQ(registry.find_by_code(u"00043039"), 1);
+    // Free slots never match, not even the all-zero code.
+    EXPECT_EQ(registry.find_by_code(u"00000000"), std::nullopt);
+
+    EXPECT_EQ(registry.find_by_number(u"0029812345"), 2);
+    EXPECT_EQ(registry.find_by_number(u""), std::nullopt);
+    EXPECT_EQ(registry.find_by_holder(u"Ann", 0), 0);
+    EXPECT_EQ(registry.find_by_holder(u"Ann", 1), 2);
+    EXPECT_EQ(registry.find_by_holder(u"Ann", 3), std::nullopt);
+    EXPECT_EQ(registry.find_by_holder(u"", 0), std::nullopt);
+}
+
+TEST_F(CardRegistryTest, QuotesNeverReachTheFile)
+{
+    CardRegistry registry(path());
+    ASSERT_TRUE(registry.append({u"0000000001"_qs, u"a\"b"_qs, u"1\""_qs, {}, u"\"pw\""_qs}));
+    registry.set_holder_and_password(0, u"c\"d"_qs, u"e\""_qs);
+    ASSERT_TRUE(registry.card_save());
+
+    CardRegistry reread(path());
+    reread.card_load();
+    EXPECT_EQ(reread.card(0), (Card{u"0000000001"_qs, u"cd"_qs, u"1"_qs, {}, u"e"_qs}));
+}
+
+} // namespace
+} // namespace vestra
