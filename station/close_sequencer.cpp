@@ -1,0 +1,49 @@
+#include "station/close_sequencer.h"
+
+#include "station/station_state.h"
+
+namespace vestra {
+
+const QString CloseSequencer::kMainCaption = QStringLiteral("Vestra-Server");
+
+CloseSequencer::CloseSequencer(ChildWindowHost &host, StationState &state, QObject *parent)
+    : QObject(parent)
+    , host_(host)
+    , state_(state)
+{
+    timer_.setInterval(kStepMs);
+    connect(&timer_, &QTimer::timeout, this, &CloseSequencer::on_timer);
+}
+
+void CloseSequencer::reconfigure()
+{
+    if (host_.has_child()) {
+        host_.close_active_child();
+        timer_.start();
+        return;
+    }
+    host_.edit_door_list();
+}
+
+bool CloseSequencer::request_close()
+{
+    if (!host_.has_child())
+        return true;
+    host_.set_caption(kMainCaption + QStringLiteral("   ") + host_.active_child_caption() +
+                      QStringLiteral(".關閉中."));
+    state_.closing = true;
+    host_.close_active_child();
+    timer_.start();
+    return false;
+}
+
+void CloseSequencer::on_timer()
+{
+    timer_.stop();
+    if (state_.closing)
+        host_.close_main_window();
+    else
+        reconfigure();
+}
+
+} // namespace vestra

@@ -1,0 +1,234 @@
+#include "station/main_form.h"
+
+#include "common/paths.h"
+#include "common/program_starter.h"
+#include "common/twips.h"
+#include "common/ui/user_prompts.h"
+#include "doorparams/door_list.h"
+#include "station/frm_about.h"
+#include "station/message.h"
+#include "station/para_file_select.h"
+#include "station/tiling.h"
+#include "station/vestra.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace vestra {
+namespace {
+
+const QString kWelcome =
+    QStringLiteral("歡迎使用Vestra網路即時影音門禁管理系統\n請先進行伺服器設定");
+
+QBrush background_brush()
+{
+    const QString path = from_native(join_path(working_folder(), QStringLiteral("back.bmp")));
+    const QPixmap picture(path);
+    return picture.isNull() ? QBrush(QColor(0x40, 0x40, 0x60)) : QBrush(picture);
+}
+
+int width_twips(const QWidget *widget)
+{
+    return pixels_to_twips(widget->width());
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget *parent)
+    : QMainWindow(parent)
+    , sequencer_(*this, state_)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(CloseSequencer::kMainCaption);
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdi_area"));
+    mdi_->setBackground(background_brush());
+    setCentralWidget(mdi_);
+    build_menu();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::build_menu()
+{
+    struct Entry
+    {
+        const char16_t *caption;
+        const char *name;
+        std::function<void()> action;
+    };
+    const Entry entries[] = {
+        {u"伺服器設定", "menu_setup", [this] { sequencer_.reconfigure(); }},
+        // The card management window joins here with the card registry.
+        {u"卡片管理", "menu_cards", [] {}},
+        {u"記錄查詢", "menu_swipes", [this] { start_program(QStringLiteral("swipe-viewer")); }},
+        {u"事件查詢", "menu_events", [this] { start_program(QStringLiteral("vestra-replay")); }},
+        {u"錄影查詢", "menu_video", [this] { start_program(QStringLiteral("zeleventplayer")); }},
+        {u"訊息伺服器", "menu_message", [this] { show_message_window(); }},
+        {u"關於", "menu_about",
+         [this] {
+             auto *about = new frmAbout(this);
+             about->show();
+             about->activateWindow();
+         }},
+    };
+    for (const Entry &entry : entries) {
+        QAction *action = menuBar()->addAction(QString::fromUtf16(entry.caption));
+        action->setObjectName(QLatin1String(entry.name));
+        connect(action, &QAction::triggered, this, entry.action);
+    }
+}
+
+void MainForm::start()
+{
+    start_doors();
+    show_message_window();
+}
+
+void MainForm::start_program(const QString &program)
+{
+    QString error;
+    if (!start_sibling_program(program, &error))
+        prompts().inform(this, windowTitle(), error);
+}
+
+void MainForm::start_doors()
+{
+    const QString list_path = join_path(working_folder(), QString::fromUtf16(kDoorListFileName));
+    const std::optional<QStringList> paths = read_door_list(list_path);
+    if (!paths) {
+        prompts().inform(this, windowTitle(), kWelcome);
+        return;
+    }
+    panels_.clear();
+    state_.last_door = -1;
+    const int count = static_cast<int>(std::min<qsizetype>(paths->size(), StationState::kMaxDoors));
+    for (int i = 0; i < count; ++i) {
+        state_.last_door = i;
+        state_.current_parameter_file = (*paths)[i];
+        state_.resize_doors(i + 1);
+        auto *panel = new Vestra(state_);
+        QMdiSubWindow *window = mdi_->addSubWindow(panel);
+        window->resize(twips_to_pixels(kPanelWidth), twips_to_pixels(kPanelHeight));
+        window->show();
+        panels_.append(window);
+    }
+    tile_panels();
+}
+
+QList<QMdiSubWindow *> MainForm::panel_windows() const
+{
+    QList<QMdiSubWindow *> windows;
+    for (const QPointer<QMdiSubWindow> &window : panels_) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
+}
+
+void MainForm::tile_panels()
+{
+    const QList<QMdiSubWindow *> windows = panel_windows();
+    std::vector<int> widths;
+    for (const QMdiSubWindow *window : windows)
+        widths.push_back(width_twips(window));
+    const std::vector<QPoint> places = tile_positions(width_twips(this), widths);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const QPoint place = places[static_cast<std::size_t>(i)];
+        windows[i]->setGeometry(twips_to_pixels(place.x()), twips_to_pixels(place.y()),
+                                windows[i]->width(), twips_to_pixels(kPanelHeight));
+        if (auto *panel = qobject_cast<Vestra *>(windows[i]->widget()))
+            panel->panel().pos_mark(place);
+    }
+}
+
+void MainForm::show_message_window()
+{
+    if (!message_window_) {
+        message_window_ = mdi_->addSubWindow(new Message(state_));
+        message_window_->resize(twips_to_pixels(Message::kWidth),
+                                twips_to_pixels(Message::kHeight));
+    }
+    message_window_->show();
+    message_window_->move(width() - message_window_->width() - twips_to_pixels(200), 0);
+    mdi_->setActiveSubWindow(message_window_);
+}
+
+void MainForm::place_message_window()
+{
+    if (!message_window_ || isMinimized())
+        return;
+    const int margin = twips_to_pixels(isMaximized() ? 300 : 450);
+    message_window_->move(width() - message_window_->width() - margin, 0);
+    message_window_->raise();
+}
+
+void MainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    place_message_window();
+    tile_panels();
+    state_.main_height = pixels_to_twips(height());
+    state_.main_width = pixels_to_twips(width());
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    if (sequencer_.request_close())
+        event->accept();
+    else
+        event->ignore();
+}
+
+QMdiSubWindow *MainForm::next_child() const
+{
+    if (QMdiSubWindow *active = mdi_->activeSubWindow())
+        return active;
+    const QList<QMdiSubWindow *> children = mdi_->subWindowList();
+    return children.isEmpty() ? nullptr : children.last();
+}
+
+bool MainForm::has_child() const
+{
+    return next_child() != nullptr;
+}
+
+QString MainForm::active_child_caption() const
+{
+    const QMdiSubWindow *child = next_child();
+    return child ? child->windowTitle() : QString();
+}
+
+void MainForm::close_active_child()
+{
+    // Unloaded at once, with its connection, so the next step sees only the
+    // children that are left.
+    QPointer<QMdiSubWindow> child = next_child();
+    if (child)
+        child->close();
+    delete child;
+}
+
+void MainForm::set_caption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void MainForm::close_main_window()
+{
+    close();
+}
+
+void MainForm::edit_door_list()
+{
+    para_file_select editor(working_folder(), this);
+    editor.exec();
+    start();
+}
+
+} // namespace vestra

@@ -1,0 +1,143 @@
+#include "station/door_panel.h"
+
+#include "common/clock.h"
+#include "doorparams/para_file.h"
+#include "station/station_state.h"
+#include "tests/station/parameter_files.h"
+#include "tests/support/files.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+class DoorPanelLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.resize_doors(3);
+        state.last_door = 2;
+    }
+
+    DoorParameters door_params(const QString &station)
+    {
+        DoorParameters params = DoorParameters::new_file_defaults();
+        params.set_text(DoorSlot::location, u"大門"_qs);
+        params.set_text(DoorSlot::video_ip, u"10.0.0.9"_qs);
+        params.set_text(DoorSlot::video_port, u"80"_qs);
+        params.set_text(DoorSlot::video_user, u"admin"_qs);
+        params.set_text(DoorSlot::video_password, u"pw"_qs);
+        params.set_text(DoorSlot::reader_station, station);
+        return params;
+    }
+    void use_file(const DoorParameters &params)
+    {
+        state.current_parameter_file = dir.filePath(u"door.zel"_qs);
+        ASSERT_TRUE(para_write(state.current_parameter_file, params));
+    }
+
+    QTemporaryDir dir;
+    FakeClock fake_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 30, 5))};
+    ScopedClock scoped_clock{fake_clock};
+    StationState state;
+};
+
+TEST_F(DoorPanelLoad, DoorWithoutReaderFillsTheTablesAndSaysSo)
+{
+    use_file(door_params(u"0"_qs));
+    state.door_state[2] = StationState::kOpen;
+    DoorPanel panel(state);
+    QSignalSpy captions(&panel, &DoorPanel::caption_changed);
+    ASSERT_TRUE(panel.load());
+
+    EXPECT_EQ(panel.door_index(), 2);
+    EXPECT_EQ(panel.caption(), u"大門  IP:10.0.0.9");
+    EXPECT_EQ(captions.size(), 1);
+    EXPECT_EQ(state.door_info[2], u"大門,10.0.0.9,80,1,admin,pw,0");
+    EXPECT_EQ(state.door_state[2], StationState::kNoLink);
+    EXPECT_EQ(panel.message(), u"08:30:05卡機停用");
+    EXPECT_EQ(state.door_message[2], u"大門/08:30:05卡機停用");
+    EXPECT_FALSE(panel.has_reader());
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_qs, panel_colour::red}));
+    EXPECT_EQ(panel.door_lamp(), (LampState{u"OPEN"_qs, panel_colour::yellow}));
+    EXPECT_EQ(panel.bell_lamp(), (LampState{u"OFF"_qs, panel_colour::red}));
+}
+
+TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
+{
+    struct Case
+    {
+        const char16_t *station;
+        int output_mode;
+        bool has_reader;
+        std::optional<QString> special;
+    };
+    const Case cases[] = {
+        {u"3", 2, true, u"開鐵捲門"_qs},
+        {u"3", 1, true, std::nullopt},
+        {u"", 2, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        DoorParameters params = door_params(QString::fromUtf16(c.station));
+        params.set_number(DoorSlot::output_mode, c.output_mode);
+        params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
+        use_file(params);
+        DoorPanel panel(state);
+        ASSERT_TRUE(panel.load());
+        EXPECT_EQ(panel.has_reader(), c.has_reader);
+        EXPECT_EQ(panel.special_function(), c.special);
+        EXPECT_EQ(panel.message().isEmpty(), c.has_reader);
+    }
+}
+
+TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
+{
+    state.door_message[0] = u"前一門/訊息"_qs;
+    testing::write_bytes(dir.filePath(u"short.zel"_qs), "\"大門\"\r\n\"1.2.3.4\"\r\n");
+    for (const QString &file : {dir.filePath(u"short.zel"_qs), dir.filePath(u"none.zel"_qs)}) {
+        state.current_parameter_file = file;
+        DoorPanel panel(state);
+        QSignalSpy beeps(&panel, &DoorPanel::beep);
+        EXPECT_FALSE(panel.load());
+        EXPECT_EQ(beeps.size(), 1);
+        EXPECT_FALSE(panel.loaded());
+        EXPECT_FALSE(panel.has_reader());
+        EXPECT_EQ(panel.message(), u"08:30:05 不正確參數檔");
+        EXPECT_TRUE(state.door_message[2].endsWith(u"/08:30:05 不正確參數檔"));
+        EXPECT_EQ(state.door_message[0], u"前一門/訊息");
+        EXPECT_TRUE(panel.caption().isEmpty());
+    }
+}
+
+TEST_F(DoorPanelLoad, LinkAndDoorLampsFollowTheController)
+{
+    use_file(door_params(u"1"_qs));
+    DoorPanel panel(state);
+    ASSERT_TRUE(panel.load());
+    panel.set_link_online(true);
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"On-Line"_qs, panel_colour::green}));
+
+    struct Case
+    {
+        int reported;
+        LampState lamp;
+    };
+    for (const Case &c : {Case{StationState::kOpen, {u"OPEN"_qs, panel_colour::green}},
+                          Case{StationState::kNotClosed, {u"Not-CLOSE"_qs, panel_colour::yellow}},
+                          Case{StationState::kClosed, {u"CLOSE"_qs, panel_colour::red}}}) {
+        panel.set_door_state(c.reported);
+        EXPECT_EQ(panel.door_lamp(), c.lamp);
+        EXPECT_EQ(state.door_state[2], c.reported);
+    }
+    panel.set_link_online(false);
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_qs, panel_colour::red}));
+    EXPECT_EQ(state.door_state[2], StationState::kNoLink);
+}
+
+} // namespace
+} // namespace vestra

@@ -1,0 +1,232 @@
+#include "station/main_form.h"
+
+#include "common/twips.h"
+#include "doorparams/door_list.h"
+#include "station/tiling.h"
+#include "station/vestra.h"
+#include "tests/station/parameter_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previous_folder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override { QDir::setCurrent(previous_folder); }
+
+    // A door list of count doors, their files written in the working folder.
+    void write_doors(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths.append(testing::write_door_file(dir.path(), QStringLiteral("d%1.zel").arg(i),
+                                                  QStringLiteral("門%1").arg(i)));
+        ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), paths));
+    }
+    // The main window at 19 000 twips wide, started.
+    std::unique_ptr<MainForm> start()
+    {
+        auto form = std::make_unique<MainForm>();
+        form->resize(twips_to_pixels(19000), twips_to_pixels(15000));
+        form->show();
+        form->start();
+        return form;
+    }
+    static QStringList panel_captions(const MainForm &form)
+    {
+        QStringList captions;
+        for (const QMdiSubWindow *window : form.panel_windows())
+            captions.append(window->windowTitle());
+        return captions;
+    }
+
+    QTemporaryDir dir;
+    QString previous_folder;
+    testing::ScriptedPrompts prompts;
+};
+
+TEST_F(MainWindow, CaptionAndMenuInOrder)
+{
+    MainForm form;
+    EXPECT_EQ(form.windowTitle(), u"Vestra-Server");
+    QStringList captions;
+    for (const QAction *action : form.menuBar()->actions()) {
+        captions.append(action->text());
+        EXPECT_EQ(action->menu(), nullptr);
+    }
+    EXPECT_EQ(captions, QStringList({u"伺服器設定"_qs, u"卡片管理"_qs, u"記錄查詢"_qs,
+                                     u"事件查詢"_qs, u"錄影查詢"_qs, u"訊息伺服器"_qs,
+                                     u"關於"_qs}));
+    EXPECT_EQ(form.findChild<QAction *>(u"menu_video"_qs)->text(), u"錄影查詢");
+}
+
+TEST_F(MainWindow, MissingProgramIsReportedAndTheStationRunsOn)
+{
+    MainForm form;
+    form.findChild<QAction *>(u"menu_video"_qs)->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].contains(u"zeleventplayer"));
+}
+
+TEST_F(MainWindow, MissingDoorListWelcomesAndOpensNoPanel)
+{
+    auto form = start();
+    EXPECT_EQ(prompts.shown,
+              QStringList({u"歡迎使用Vestra網路即時影音門禁管理系統\n請先進行伺服器設定"_qs}));
+    EXPECT_TRUE(form->panel_windows().isEmpty());
+    ASSERT_NE(form->message_window(), nullptr);
+    EXPECT_EQ(form->message_window()->windowTitle(), u"訊息伺服器=遠端連線控制");
+}
+
+TEST_F(MainWindow, EmptyDoorListOpensNothingSilently)
+{
+    testing::write_bytes(dir.filePath(u"Device_Data.ze0"_qs), {});
+    auto form = start();
+    EXPECT_TRUE(prompts.shown.isEmpty());
+    EXPECT_TRUE(form->panel_windows().isEmpty());
+    EXPECT_EQ(form->state().last_door, -1);
+}
+
+TEST_F(MainWindow, TwentyDoorsOpenSixteenTiledPanels)
+{
+    write_doors(20);
+    auto form = start();
+    const QList<QMdiSubWindow *> windows = form->panel_windows();
+    ASSERT_EQ(windows.size(), 16);
+    EXPECT_EQ(form->state().last_door, 15);
+    EXPECT_EQ(form->state().door_count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(windows[i]->windowTitle(), QStringLiteral("門%1  IP:127.0.0.1").arg(i));
+        EXPECT_EQ(windows[i]->geometry(), twips_rect((i % 4) * kPanelWidth, (i / 4) * kPanelHeight,
+                                                     kPanelWidth, kPanelHeight))
+            << "panel " << i;
+        auto *panel = qobject_cast<Vestra *>(windows[i]->widget());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->panel().door_index(), i);
+        EXPECT_EQ(panel->panel().home_position(),
+                  QPoint((i % 4) * kPanelWidth, (i / 4) * kPanelHeight));
+    }
+    // Messages of the panels reach the message window's event list.
+    const QString events = form->message_window()->findChild<QLabel *>(u"event_list"_qs)->text();
+    EXPECT_TRUE(events.contains(u"15:門15/"));
+}
+
+TEST_F(MainWindow, ResizeTilesAgainAndPlacesTheMessageWindow)
+{
+    write_doors(5);
+    auto form = start();
+    form->resize(twips_to_pixels(30000), twips_to_pixels(15000));
+    const QList<QMdiSubWindow *> windows = form->panel_windows();
+    EXPECT_EQ(windows[4]->pos(), twips_rect(4 * kPanelWidth, 0, 0, 0).topLeft());
+    EXPECT_EQ(form->state().main_width, pixels_to_twips(form->width()));
+    EXPECT_EQ(form->state().main_height, pixels_to_twips(form->height()));
+    EXPECT_EQ(form->message_window()->y(), 0);
+    EXPECT_EQ(form->message_window()->x(),
+              form->width() - form->message_window()->width() - twips_to_pixels(450));
+}
+
+TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
+{
+    write_doors(3);
+    auto form = start();
+    ASSERT_EQ(form->mdi_area()->subWindowList().size(), 4);
+    form->mdi_area()->setActiveSubWindow(form->panel_windows()[1]);
+
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), u"Vestra-Server   門1  IP:127.0.0.1.關閉中.");
+    EXPECT_TRUE(form->state().closing);
+    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_qs, u"門2  IP:127.0.0.1"_qs}));
+    EXPECT_EQ(form->mdi_area()->subWindowList().size(), 3);
+
+    QStringList captions{form->windowTitle()};
+    for (int tick = 0; tick < 3; ++tick) {
+        ASSERT_TRUE(form->sequencer().timer_running());
+        form->sequencer().on_timer();
+        captions.append(form->windowTitle());
+        EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2 - tick);
+    }
+    EXPECT_TRUE(form->isVisible());
+    form->sequencer().on_timer();
+    EXPECT_FALSE(form->isVisible());
+    // Every child was named once as it closed.
+    captions.sort();
+    EXPECT_EQ(captions,
+              QStringList({u"Vestra-Server   訊息伺服器=遠端連線控制.關閉中."_qs,
+                           u"Vestra-Server   門0  IP:127.0.0.1.關閉中."_qs,
+                           u"Vestra-Server   門1  IP:127.0.0.1.關閉中."_qs,
+                           u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_qs}));
+}
+
+TEST_F(MainWindow, PanelLayoutTextsAndColours)
+{
+    write_doors(1);
+    auto form = start();
+    auto *panel = qobject_cast<Vestra *>(form->panel_windows()[0]->widget());
+    ASSERT_NE(panel, nullptr);
+    struct Case
+    {
+        const char16_t *name;
+        QRect twips;
+        const char16_t *text;
+    };
+    const Case labels[] = {
+        {u"Label5", twips_rect(480, 2205, 735, 225), u"ALARM"},
+        {u"Label6_1", twips_rect(1260, 2205, 645, 225), u"MOTION"},
+        {u"Label6_0", twips_rect(1995, 2205, 420, 180), u"REC"},
+        {u"Mic", twips_rect(2460, 2205, 690, 180), u"MIC OFF"},
+        {u"Label3_0", twips_rect(120, 2520, 1000, 195), u"連      線"},
+        {u"Label3_1", twips_rect(120, 2770, 1000, 195), u"門窗感應器"},
+        {u"Label3_2", twips_rect(120, 3030, 1000, 195), u"門      鈴"},
+        {u"Label1_0", twips_rect(1440, 2520, 735, 195), u"Off-Line"},
+        {u"Label1_1", twips_rect(1440, 2770, 735, 195), u"OPEN"},
+        {u"Label1_2", twips_rect(1440, 3030, 735, 195), u"OFF"},
+        {u"Label2", twips_rect(120, 3360, 480, 195), u"訊  息"},
+    };
+    for (const Case &c : labels) {
+        const auto *label = panel->findChild<QLabel *>(QString::fromUtf16(c.name));
+        ASSERT_NE(label, nullptr) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(label->geometry(), c.twips) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(label->text(), QString::fromUtf16(c.text));
+    }
+    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_qs)->toolTip(), u"快點2下可解除警戒狀態");
+    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_qs)->palette().color(QPalette::Window),
+              QColor(0x80, 0x80, 0x80));
+
+    const auto *release = panel->findChild<QPushButton *>(u"Command2"_qs);
+    EXPECT_EQ(release->text(), u"暫       開");
+    EXPECT_EQ(release->geometry(), twips_rect(2220, 2500, 840, 350));
+    EXPECT_FALSE(release->isEnabled());
+    const auto *special = panel->findChild<QPushButton *>(u"Command5"_qs);
+    EXPECT_EQ(special->text(), u"特殊功能");
+    EXPECT_FALSE(special->isEnabled());
+    EXPECT_EQ(panel->findChild<QWidget *>(u"Shape1_2"_qs)->geometry(),
+              twips_rect(1160, 3030, 195, 195));
+    const auto *message = panel->findChild<QLineEdit *>(u"Text1"_qs);
+    EXPECT_EQ(message->geometry(), twips_rect(615, 3330, 2460, 240));
+    EXPECT_TRUE(message->text().endsWith(u"卡機停用"));
+}
+
+} // namespace
+} // namespace vestra
