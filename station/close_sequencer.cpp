@@ -29,9 +29,9 @@ bool CloseSequencer::request_close()
 {
     if (!host_.has_child())
         return true;
-    host_.set_caption(kMainCaption + QStringLiteral("   ") + host_.active_child_caption() +
-                      QStringLiteral(".關閉中."));
-    state_.closing = true;
+    host_.set_caption(kMainCaption + QStringLiteral("   ") + host_.active_child_caption()
+                      + QStringLiteral(".關閉中."));
+    state_.begin_closing();
     host_.close_active_child();
     timer_.start();
     return false;
@@ -40,7 +40,7 @@ bool CloseSequencer::request_close()
 void CloseSequencer::on_timer()
 {
     timer_.stop();
-    if (state_.closing)
+    if (state_.closing())
         host_.close_main_window();
     else
         reconfigure();

@@ -2,17 +2,17 @@
 
 #include "common/clock.h"
 #include "doorparams/para_file.h"
+#include "station/link/controller_link.h"
 #include "station/station_state.h"
 
 namespace vestra {
 
 const QString DoorPanel::kBadParameterFile = QStringLiteral(" 不正確參數檔");
-const QString DoorPanel::kNoReader = QStringLiteral("卡機停用");
 
 QString door_info_text(const DoorParameters &params)
 {
-    return QStringList{params.location(),       params.video_ip(),   params.video_port(),
-                       params.video_channel(),  params.video_user(), params.video_password(),
+    return QStringList{params.location(),      params.video_ip(),   params.video_port(),
+                       params.video_channel(), params.video_user(), params.video_password(),
                        params.reader_station()}
         .join(u',');
 }
@@ -20,7 +20,14 @@ QString door_info_text(const DoorParameters &params)
 DoorPanel::DoorPanel(StationState &state, QObject *parent)
     : QObject(parent)
     , state_(state)
-{}
+{
+    connect(&state_, &StationState::closing_started, this, [this] {
+        if (link_)
+            link_->set_closing();
+    });
+}
+
+DoorPanel::~DoorPanel() = default;
 
 bool DoorPanel::load()
 {
@@ -39,24 +46,38 @@ bool DoorPanel::load()
     caption_ = params_.location() + QStringLiteral("  IP:") + params_.video_ip();
     emit caption_changed(caption_);
 
-    if (!has_reader()) {
-        show_message(kNoReader);
-        return true;
-    }
     if (params_.output_mode() == 2)
         special_function_ = params_.special_name();
+    start_link();
     return true;
+}
+
+void DoorPanel::start_link()
+{
+    link_ = new ControllerLink(LinkSettings::from(params_), this);
+    connect(link_, &ControllerLink::message, this, &DoorPanel::set_message_line);
+    connect(link_, &ControllerLink::online_changed, this, &DoorPanel::set_link_online);
+    connect(link_, &ControllerLink::door_contact_changed, this, &DoorPanel::set_door_contact);
+    connect(link_, &ControllerLink::door_state_changed, this, &DoorPanel::set_door_state);
+    connect(link_, &ControllerLink::connection_changed, this, &DoorPanel::set_connected);
+    if (state_.closing())
+        link_->set_closing();
+    link_->start();
 }
 
 bool DoorPanel::has_reader() const
 {
-    const QString station = params_.reader_station();
-    return loaded_ && !station.isEmpty() && station != u"0";
+    return link_ && link_->uses_reader();
 }
 
 void DoorPanel::show_message(const QString &text)
 {
-    message_ = current_time().toString(QStringLiteral("HH:mm:ss")) + text;
+    set_message_line(current_time().toString(QStringLiteral("HH:mm:ss")) + text);
+}
+
+void DoorPanel::set_message_line(const QString &line)
+{
+    message_ = line;
     emit message_changed(message_);
     state_.feed_message(door_index_, params_.location(), message_);
 }
@@ -65,28 +86,27 @@ void DoorPanel::set_link_online(bool online)
 {
     link_lamp_ = online ? LampState{QStringLiteral("On-Line"), panel_colour::green}
                         : LampState{QStringLiteral("Off-Line"), panel_colour::red};
-    if (!online)
-        state_.door_state[door_index_] = StationState::kNoLink;
+    emit lamps_changed();
+}
+
+void DoorPanel::set_door_contact(DoorContact contact)
+{
+    const QColor colour = contact == DoorContact::open         ? panel_colour::green
+                          : contact == DoorContact::not_closed ? panel_colour::yellow
+                                                               : panel_colour::red;
+    door_lamp_ = {door_caption(contact), colour};
     emit lamps_changed();
 }
 
 void DoorPanel::set_door_state(int door_state)
 {
-    switch (door_state) {
-    case StationState::kOpen:
-        door_lamp_ = {QStringLiteral("OPEN"), panel_colour::green};
-        break;
-    case StationState::kNotClosed:
-        door_lamp_ = {QStringLiteral("Not-CLOSE"), panel_colour::yellow};
-        break;
-    case StationState::kClosed:
-        door_lamp_ = {QStringLiteral("CLOSE"), panel_colour::red};
-        break;
-    default:
-        return;
-    }
     state_.door_state[door_index_] = door_state;
-    emit lamps_changed();
+}
+
+void DoorPanel::set_connected(bool connected)
+{
+    connected_ = connected;
+    emit buttons_changed();
 }
 
 } // namespace vestra

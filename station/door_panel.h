@@ -1,14 +1,18 @@
 #pragma once
 
 #include "doorparams/door_parameters.h"
+#include "station/link/controller_report.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+
 namespace vestra {
 
+class ControllerLink;
 class StationState;
 
 // A lamp of the door panel: its caption and colour.
@@ -29,42 +33,42 @@ inline const QColor yellow{0xFF, 0xFF, 0x00};
 inline const QColor orange{0xFF, 0x80, 0x00};
 } // namespace panel_colour
 
-// The door panel's state and decisions, free of widgets: its parameters, its
-// caption, its lamps and its message line, and what it writes into the
-// station's per-door tables.
+// The door panel's state, free of widgets: its parameters, caption, lamps,
+// message line and controller link, and what it writes into the station's
+// per-door tables.
 class DoorPanel : public QObject
 {
     Q_OBJECT
 
 public:
     static const QString kBadParameterFile;
-    static const QString kNoReader;
 
     explicit DoorPanel(StationState &state, QObject *parent = nullptr);
+    ~DoorPanel() override;
 
-    // Reads the parameter file the main window named and takes the door
-    // index it assigned. False leaves the panel inert.
+    // Reads the parameter file the main window named, takes the door index
+    // it assigned and starts the link. False leaves the panel inert.
     bool load();
 
     bool loaded() const { return loaded_; }
     bool has_reader() const;
     int door_index() const { return door_index_; }
     const DoorParameters &parameters() const { return params_; }
+    // Null until a successful load.
+    ControllerLink *link() const { return link_; }
     QString caption() const { return caption_; }
     QString message() const { return message_; }
     const LampState &link_lamp() const { return link_lamp_; }
     const LampState &door_lamp() const { return door_lamp_; }
     const LampState &bell_lamp() const { return bell_lamp_; }
-    // The special function button: enabled with this caption, or nothing.
+    // Caption of the special function button when the door has one.
     std::optional<QString> special_function() const { return special_function_; }
+    // The buttons act only while the controller is connected.
+    bool release_enabled() const { return connected_; }
+    bool special_enabled() const { return connected_ && special_function_.has_value(); }
 
-    // Replaces the message line with the current time and text, and feeds it
-    // to the message service.
+    // Replaces the message line with the current time and text.
     void show_message(const QString &text);
-    // Shows the link as up or down; "Off-Line" also clears the door state.
-    void set_link_online(bool online);
-    // The door contact as the controller reported it.
-    void set_door_state(int door_state);
 
     // Pos_Mark: the tile position (twips) the panel returns to after a pop-up.
     void pos_mark(const QPoint &twips) { home_ = twips; }
@@ -75,11 +79,22 @@ signals:
     void caption_changed(const QString &caption);
     void message_changed(const QString &message);
     void lamps_changed();
+    void buttons_changed();
 
 private:
+    void start_link();
+    // Shows a whole message line and feeds it to the message service.
+    void set_message_line(const QString &line);
+    void set_link_online(bool online);
+    void set_door_contact(DoorContact contact);
+    void set_door_state(int door_state);
+    void set_connected(bool connected);
+
     StationState &state_;
     DoorParameters params_;
+    ControllerLink *link_ = nullptr;
     bool loaded_ = false;
+    bool connected_ = false;
     int door_index_ = 0;
     QString caption_;
     QString message_;

@@ -34,8 +34,8 @@ frmAbout::frmAbout(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     add_line(layout, title, "lblTitle", this);
-    add_line(layout, QStringLiteral("版本 ") + QCoreApplication::applicationVersion(),
-             "lblVersion", this);
+    add_line(layout, QStringLiteral("版本 ") + QCoreApplication::applicationVersion(), "lblVersion",
+             this);
     add_line(layout, kDescription, "lblDescription", this);
     add_line(layout, kProduct, "lblProduct", this);
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -12,6 +14,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(VESTRA_VERSION));
 
     vestra::MainForm main_form;
+    // Every door message also goes to standard output, as a running record.
+    QObject::connect(&main_form.state(), &vestra::StationState::message_fed,
+                     [](int door_index, const QString &text) {
+                         std::fprintf(stdout, "%d:%s\n", door_index, text.toUtf8().constData());
+                         std::fflush(stdout);
+                     });
     main_form.resize(vestra::twips_to_pixels(21000), vestra::twips_to_pixels(13500));
     main_form.show();
     main_form.start();

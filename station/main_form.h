@@ -9,7 +9,6 @@
 
 class QMdiArea;
 
-
 namespace vestra {
 
 class Vestra;

@@ -17,8 +17,17 @@ void StationState::feed_message(int door_index, const QString &location, const Q
     const QString line = location + u'/' + text;
     if (door_index >= 0 && door_index < door_message.size())
         door_message[door_index] = line;
+    emit message_fed(door_index, line);
     event_list_ = append_event_line(event_list_, door_index, line);
     emit event_list_changed(event_list_);
+}
+
+void StationState::begin_closing()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    emit closing_started();
 }
 
 QString append_event_line(const QString &list, int door_index, const QString &text)
@@ -27,8 +36,8 @@ QString append_event_line(const QString &list, int door_index, const QString &te
     QStringList lines = list.split(QStringLiteral("\r\n"));
     if (lines.size() > kKeptLines)
         lines = lines.mid(1, kKeptLines);
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
-           QString::number(door_index) + u':' + text;
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + QString::number(door_index)
+           + u':' + text;
 }
 
 } // namespace vestra

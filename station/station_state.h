@@ -43,17 +43,24 @@ public:
     QList<int> alarm_flag;
     QList<int> door_state;
 
+    // Shutdown has begun: the panels stop polling and ignore what arrives.
+    void begin_closing();
+    bool closing() const { return closing_; }
+
     int last_door = -1;
     QString current_parameter_file;
-    bool closing = false;
     int main_height = 0; // twips
     int main_width = 0;  // twips
 
 signals:
+    // One door message as fed: "location/HH:MM:SS text".
+    void message_fed(int door_index, const QString &text);
     void event_list_changed(const QString &event_list);
+    void closing_started();
 
 private:
     QString event_list_;
+    bool closing_ = false;
 };
 
 // The event list after one more door message: at most 16 lines, newest last.

@@ -37,11 +37,10 @@ Vestra::Vestra(StationState &state, QWidget *parent)
     connect(&panel_, &DoorPanel::caption_changed, this, &QWidget::setWindowTitle);
     connect(&panel_, &DoorPanel::message_changed, message_line_, &QLineEdit::setText);
     connect(&panel_, &DoorPanel::lamps_changed, this, &Vestra::show_lamps);
+    connect(&panel_, &DoorPanel::buttons_changed, this, &Vestra::show_buttons);
 
-    if (panel_.load() && panel_.special_function()) {
+    if (panel_.load() && panel_.special_function())
         special_button_->setText(*panel_.special_function());
-        special_button_->setEnabled(true);
-    }
     show_lamps();
 }
 
@@ -77,8 +76,8 @@ void Vestra::build_widgets()
                                Indicator{u"MOTION", u"Label6_1", twips_rect(1260, 2205, 645, 225)},
                                Indicator{u"REC", u"Label6_0", twips_rect(1995, 2205, 420, 180)},
                                Indicator{u"MIC OFF", u"Mic", twips_rect(2460, 2205, 690, 180)}}) {
-        QLabel *label = make_label(QString::fromUtf16(i.text), QString::fromUtf16(i.name),
-                                   i.geometry);
+        QLabel *label =
+            make_label(QString::fromUtf16(i.text), QString::fromUtf16(i.name), i.geometry);
         label->setAlignment(Qt::AlignCenter);
         set_background(label, panel_colour::idle);
     }
@@ -99,10 +98,10 @@ void Vestra::build_widgets()
                                        twips_rect(kCaptionLeft, lamp_tops[i], 735, kLampSize));
     }
 
-    auto *release_button = new QPushButton(QStringLiteral("暫       開"), this);
-    release_button->setObjectName(QStringLiteral("Command2"));
-    release_button->setGeometry(twips_rect(2220, 2500, 840, 350));
-    release_button->setEnabled(false);
+    release_button_ = new QPushButton(QStringLiteral("暫       開"), this);
+    release_button_->setObjectName(QStringLiteral("Command2"));
+    release_button_->setGeometry(twips_rect(2220, 2500, 840, 350));
+    release_button_->setEnabled(false);
     special_button_ = new QPushButton(QStringLiteral("特殊功能"), this);
     special_button_->setObjectName(QStringLiteral("Command5"));
     special_button_->setGeometry(twips_rect(2220, 2880, 840, 350));
@@ -122,6 +121,12 @@ void Vestra::show_lamps()
         lamps_[i]->set_colour(states[i].colour);
         lamp_captions_[i]->setText(states[i].caption);
     }
+}
+
+void Vestra::show_buttons()
+{
+    release_button_->setEnabled(panel_.release_enabled());
+    special_button_->setEnabled(panel_.special_enabled());
 }
 
 } // namespace vestra

@@ -28,11 +28,13 @@ private:
     QLabel *make_label(const QString &text, const QString &name, const QRect &twips);
     void build_widgets();
     void show_lamps();
+    void show_buttons();
 
     DoorPanel panel_;
     Lamp *lamps_[3] = {};
     QLabel *lamp_captions_[3] = {};
     QLineEdit *message_line_ = nullptr;
+    QPushButton *release_button_ = nullptr;
     QPushButton *special_button_ = nullptr;
 };
 

@@ -33,8 +33,9 @@ protected:
     void SetUp() override
     {
         host.sequencer = &sequencer;
-        host.children = {QStringLiteral("訊息伺服器=遠端連線控制"), QStringLiteral("大門  IP:1.2.3.4"),
-                         QStringLiteral("後門  IP:1.2.3.5"), QStringLiteral("倉庫  IP:1.2.3.6")};
+        host.children = {QStringLiteral("訊息伺服器=遠端連線控制"),
+                         QStringLiteral("大門  IP:1.2.3.4"), QStringLiteral("後門  IP:1.2.3.5"),
+                         QStringLiteral("倉庫  IP:1.2.3.6")};
     }
 
     // Fires the 800 ms timer until it stops; the number of ticks.
@@ -56,7 +57,7 @@ protected:
 TEST_F(CloseSequence, ShutdownClosesOneChildPerTimerTickNamingEach)
 {
     EXPECT_FALSE(sequencer.request_close());
-    EXPECT_TRUE(state.closing);
+    EXPECT_TRUE(state.closing());
     EXPECT_TRUE(sequencer.timer_running());
     EXPECT_EQ(sequencer.timer_interval_ms(), 800);
     EXPECT_EQ(host.closed, QStringList({QStringLiteral("倉庫  IP:1.2.3.6")}));
@@ -87,7 +88,7 @@ TEST_F(CloseSequence, ReconfigurationClosesChildrenThenShowsTheEditor)
     sequencer.on_timer();
     EXPECT_EQ(host.editor_shown, 1);
     EXPECT_FALSE(sequencer.timer_running());
-    EXPECT_FALSE(state.closing);
+    EXPECT_FALSE(state.closing());
     EXPECT_TRUE(host.captions.isEmpty());
 }
 
@@ -98,7 +99,7 @@ TEST_F(CloseSequence, WithoutChildrenTheEditorShowsAtOnceAndCloseGoesThrough)
     EXPECT_EQ(host.editor_shown, 1);
     EXPECT_FALSE(sequencer.timer_running());
     EXPECT_TRUE(sequencer.request_close());
-    EXPECT_FALSE(state.closing);
+    EXPECT_FALSE(state.closing());
 }
 
 TEST_F(CloseSequence, ShutdownDuringReconfigurationEndsWithoutTheEditor)

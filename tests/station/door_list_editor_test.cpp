@@ -43,9 +43,9 @@ TEST_F(DoorListEditing, IconFollowsTheReaderStation)
         const char16_t *station;
         Icon icon;
     };
-    for (const Case c : {Case{u"0", Icon::no_reader}, Case{u"abc", Icon::no_reader},
-                         Case{u"", Icon::no_reader}, Case{u"1", Icon::reader},
-                         Case{u"12", Icon::reader}}) {
+    for (const Case c :
+         {Case{u"0", Icon::no_reader}, Case{u"abc", Icon::no_reader}, Case{u"", Icon::no_reader},
+          Case{u"1", Icon::reader}, Case{u"12", Icon::reader}}) {
         const QString path = door(u"d.zel"_qs, u"大門"_qs, QString::fromUtf16(c.station));
         const DoorListItem item = DoorListEditor::item_for(path);
         EXPECT_EQ(item.icon, c.icon) << QString::fromUtf16(c.station).toStdString();

@@ -1,13 +1,17 @@
 #include "station/door_panel.h"
 
+#include "common/big5_text.h"
 #include "common/clock.h"
 #include "doorparams/para_file.h"
+#include "sim/cardreader/card_reader_simulator.h"
+#include "station/link/controller_link.h"
 #include "station/station_state.h"
 #include "tests/station/parameter_files.h"
 #include "tests/support/files.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,8 +94,10 @@ TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
         DoorPanel panel(state);
         ASSERT_TRUE(panel.load());
         EXPECT_EQ(panel.has_reader(), c.has_reader);
-        EXPECT_EQ(panel.special_function(), c.special);
-        EXPECT_EQ(panel.message().isEmpty(), c.has_reader);
+        EXPECT_EQ(panel.special_function().has_value() && c.has_reader, c.special.has_value());
+        EXPECT_EQ(panel.message().endsWith(u"卡機停用"), !c.has_reader);
+        EXPECT_FALSE(panel.release_enabled());
+        EXPECT_FALSE(panel.special_enabled());
     }
 }
 
@@ -114,29 +120,56 @@ TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
     }
 }
 
-TEST_F(DoorPanelLoad, LinkAndDoorLampsFollowTheController)
+TEST_F(DoorPanelLoad, ControllerLinkDrivesLampsTablesAndButtons)
 {
-    use_file(door_params(u"1"_qs));
+    CardReaderSimulator sim;
+    sim.set_trace(false);
+    const quint16 port = sim.add_controller(0, 3, encode_cp950(u"門禁密碼"));
+    ASSERT_NE(port, 0);
+    DoorParameters params = door_params(u"3"_qs);
+    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+    params.set_text(DoorSlot::reader_port, QString::number(port));
+    params.set_text(DoorSlot::reader_password, u"門禁密碼"_qs);
+    params.set_number(DoorSlot::output_mode, 2);
+    params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
+    use_file(params);
+
     DoorPanel panel(state);
     ASSERT_TRUE(panel.load());
-    panel.set_link_online(true);
-    EXPECT_EQ(panel.link_lamp(), (LampState{u"On-Line"_qs, panel_colour::green}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port) && panel.release_enabled(); }));
+    EXPECT_TRUE(panel.special_enabled());
+    EXPECT_EQ(panel.message(), u"08:30:05 卡機伺服器已連線");
+    EXPECT_EQ(state.door_message[2], u"大門/08:30:05 卡機伺服器已連線");
 
     struct Case
     {
-        int reported;
+        std::uint8_t bits;
         LampState lamp;
+        int door_state;
     };
-    for (const Case &c : {Case{StationState::kOpen, {u"OPEN"_qs, panel_colour::green}},
-                          Case{StationState::kNotClosed, {u"Not-CLOSE"_qs, panel_colour::yellow}},
-                          Case{StationState::kClosed, {u"CLOSE"_qs, panel_colour::red}}}) {
-        panel.set_door_state(c.reported);
-        EXPECT_EQ(panel.door_lamp(), c.lamp);
-        EXPECT_EQ(state.door_state[2], c.reported);
+    for (const Case &c :
+         {Case{0x40, {u"OPEN"_qs, panel_colour::green}, StationState::kOpen},
+          Case{0x01, {u"Not-CLOSE"_qs, panel_colour::yellow}, StationState::kNotClosed},
+          Case{0x00, {u"CLOSE"_qs, panel_colour::red}, StationState::kClosed}}) {
+        ASSERT_TRUE(sim.set_door(port, c.bits));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.door_lamp() == c.lamp; })) << int(c.bits);
+        EXPECT_EQ(state.door_state[2], c.door_state);
     }
-    panel.set_link_online(false);
+    panel.link()->poll_tick();
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"On-Line"_qs, panel_colour::green}));
+
+    ASSERT_TRUE(sim.drop(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.release_enabled(); }));
+    EXPECT_FALSE(panel.special_enabled());
     EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_qs, panel_colour::red}));
     EXPECT_EQ(state.door_state[2], StationState::kNoLink);
+    EXPECT_TRUE(panel.message().startsWith(u"08:30:05 卡機伺服器連線"));
+    EXPECT_TRUE(panel.link()->reconnecting());
+
+    // Shutdown reaches the link: no more reconnecting or polling.
+    state.begin_closing();
+    EXPECT_FALSE(panel.link()->reconnecting());
+    EXPECT_FALSE(panel.link()->polling());
 }
 
 } // namespace

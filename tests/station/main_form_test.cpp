@@ -75,9 +75,9 @@ TEST_F(MainWindow, CaptionAndMenuInOrder)
         captions.append(action->text());
         EXPECT_EQ(action->menu(), nullptr);
     }
-    EXPECT_EQ(captions, QStringList({u"伺服器設定"_qs, u"卡片管理"_qs, u"記錄查詢"_qs,
-                                     u"事件查詢"_qs, u"錄影查詢"_qs, u"訊息伺服器"_qs,
-                                     u"關於"_qs}));
+    EXPECT_EQ(captions,
+              QStringList({u"伺服器設定"_qs, u"卡片管理"_qs, u"記錄查詢"_qs, u"事件查詢"_qs,
+                           u"錄影查詢"_qs, u"訊息伺服器"_qs, u"關於"_qs}));
     EXPECT_EQ(form.findChild<QAction *>(u"menu_video"_qs)->text(), u"錄影查詢");
 }
 
@@ -156,8 +156,9 @@ TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
     form->close();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), u"Vestra-Server   門1  IP:127.0.0.1.關閉中.");
-    EXPECT_TRUE(form->state().closing);
-    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_qs, u"門2  IP:127.0.0.1"_qs}));
+    EXPECT_TRUE(form->state().closing());
+    EXPECT_EQ(panel_captions(*form),
+              QStringList({u"門0  IP:127.0.0.1"_qs, u"門2  IP:127.0.0.1"_qs}));
     EXPECT_EQ(form->mdi_area()->subWindowList().size(), 3);
 
     QStringList captions{form->windowTitle()};
@@ -172,11 +173,10 @@ TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
     EXPECT_FALSE(form->isVisible());
     // Every child was named once as it closed.
     captions.sort();
-    EXPECT_EQ(captions,
-              QStringList({u"Vestra-Server   訊息伺服器=遠端連線控制.關閉中."_qs,
-                           u"Vestra-Server   門0  IP:127.0.0.1.關閉中."_qs,
-                           u"Vestra-Server   門1  IP:127.0.0.1.關閉中."_qs,
-                           u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_qs}));
+    EXPECT_EQ(captions, QStringList({u"Vestra-Server   訊息伺服器=遠端連線控制.關閉中."_qs,
+                                     u"Vestra-Server   門0  IP:127.0.0.1.關閉中."_qs,
+                                     u"Vestra-Server   門1  IP:127.0.0.1.關閉中."_qs,
+                                     u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_qs}));
 }
 
 TEST_F(MainWindow, PanelLayoutTextsAndColours)

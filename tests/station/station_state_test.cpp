@@ -58,10 +58,15 @@ TEST(StationState, FeedMessagePrefixesTheLocationAndJoinsTheEventList)
 {
     StationState state;
     state.resize_doors(2);
+    QStringList fed;
+    QObject::connect(&state, &StationState::message_fed, [&](int door, const QString &text) {
+        fed.append(QString::number(door) + u' ' + text);
+    });
     state.feed_message(1, QStringLiteral("大門"), QStringLiteral("08:00:00 卡機停用"));
     state.feed_message(0, QStringLiteral("後門"), QStringLiteral("08:00:01 卡機停用"));
     EXPECT_EQ(state.door_message[1], u"大門/08:00:00 卡機停用");
     EXPECT_EQ(state.door_message[0], u"後門/08:00:01 卡機停用");
+    EXPECT_EQ(fed, QStringList({u"1 大門/08:00:00 卡機停用"_qs, u"0 後門/08:00:01 卡機停用"_qs}));
     EXPECT_EQ(state.event_list(), u"\r\n1:大門/08:00:00 卡機停用\r\n0:後門/08:00:01 卡機停用");
 }
 
