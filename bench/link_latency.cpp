@@ -77,7 +77,8 @@ public:
 
     bool all_polling() const
     {
-        return std::all_of(links_.begin(), links_.end(), [](const auto &l) { return l->polling(); });
+        return std::all_of(links_.begin(), links_.end(),
+                           [](const auto &l) { return l->polling(); });
     }
 
     void run()
@@ -147,7 +148,8 @@ std::vector<double> raw_loopback()
     server.waitForNewConnection(5000);
     QTcpSocket *reader = server.nextPendingConnection();
 
-    const QByteArray frame = vestra::card_report_frame(1, 0x002A3039, vestra::ReaderDirection::entry);
+    const QByteArray frame =
+        vestra::card_report_frame(1, 0x002A3039, vestra::ReaderDirection::entry);
     std::vector<double> latencies;
     QByteArray received;
     Clock::time_point sent_at;
@@ -202,7 +204,8 @@ int main(int argc, char **argv)
                 raw.p50, raw.p99, kReferenceWrites);
     std::printf("  ratio link/reference            p50 %8.2f      p99 %8.2f\n", link.p50 / raw.p50,
                 link.p99 / raw.p99);
-    std::printf("  polls answered during the run   %d (%.1f per second, %d doors at 1 per second)\n",
-                run.polls_, run.polls_ / seconds, kDoors);
+    std::printf(
+        "  polls answered during the run   %d (%.1f per second, %d doors at 1 per second)\n",
+        run.polls_, run.polls_ / seconds, kDoors);
     return 0;
 }

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t taken = 0;
     for (std::size_t pos = 1; pos < size; pos += chunk) {
         const std::size_t n = pos + chunk <= size ? chunk : size - pos;
-        assembler.feed(QByteArray(reinterpret_cast<const char *>(data + pos),
-                                  static_cast<qsizetype>(n)));
+        assembler.feed(
+            QByteArray(reinterpret_cast<const char *>(data + pos), static_cast<qsizetype>(n)));
         while (const auto frame = assembler.next_frame()) {
             const auto length = static_cast<std::uint8_t>(frame->at(1));
             if (frame->size() < vestra::kMinFrameSize || frame->size() != length + 2
