@@ -1,0 +1,212 @@
+#include "media/decode/audio_decoder.h"
+
+#include "media/decode/ffmpeg_util.h"
+
+#include <QDebug>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cstring>
+
+namespace vestra {
+namespace {
+
+AVCodecID audio_codec_id(QByteArrayView tag)
+{
+    if (tag == "729A")
+        return AV_CODEC_ID_G729;
+    if (tag == "GAMR" || tag == "SAMR")
+        return AV_CODEC_ID_AMR_NB;
+    if (tag == "aac ")
+        return AV_CODEC_ID_AAC;
+    return AV_CODEC_ID_NONE;
+}
+
+constexpr int g7221_frame_ms = 20;
+
+// AudioSpecificConfig for raw AAC-LC frames, which carry no header of their own.
+QByteArray aac_config(int rate, int channels)
+{
+    static constexpr int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                    22050, 16000, 12000, 11025, 8000,  7350};
+    int index = 4;
+    for (int i = 0; i < int(std::size(rates)); ++i) {
+        if (rates[i] == rate)
+            index = i;
+    }
+    const int object_type = 2;
+    const quint16 bits = quint16(object_type << 11 | index << 7 | (channels & 0x0f) << 3);
+    QByteArray config;
+    config.append(char(bits >> 8));
+    config.append(char(bits & 0xff));
+    return config;
+}
+
+bool is_adts(QByteArrayView frame)
+{
+    return frame.size() >= 2 && quint8(frame[0]) == 0xff && (quint8(frame[1]) & 0xf6) == 0xf0;
+}
+
+struct SwrFree
+{
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
+
+} // namespace
+
+struct AudioDecoder::Private
+{
+    QByteArray codec_tag;
+    const AVCodec *codec = nullptr;
+    CodecContextPtr context;
+    std::unique_ptr<SwrContext, SwrFree> resampler;
+    FramePtr frame{av_frame_alloc()};
+    PacketPtr packet{av_packet_alloc()};
+    QString error;
+    QString notice;
+    int rate = 0;
+    int channels = 0;
+    bool silent = false;
+
+    bool open(const PacketHeader &header, QByteArrayView first_frame)
+    {
+        rate = header.audio ? header.audio->rate : 0;
+        channels = header.audio ? header.audio->channels : 0;
+        if (rate <= 0 || channels <= 0) {
+            error = u"packet gives no sample rate or channels"_qs;
+            return false;
+        }
+        context.reset(avcodec_alloc_context3(codec));
+        context->sample_rate = rate;
+        av_channel_layout_default(&context->ch_layout, channels);
+        if (codec->id == AV_CODEC_ID_AAC && !is_adts(first_frame)) {
+            const QByteArray config = aac_config(rate, channels);
+            context->extradata =
+                static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+            std::memcpy(context->extradata, config.constData(), size_t(config.size()));
+            context->extradata_size = int(config.size());
+        }
+        const int result = avcodec_open2(context.get(), codec, nullptr);
+        if (result < 0) {
+            error = u"cannot open the %1 decoder: %2"_qs.arg(QString::fromLatin1(codec->name),
+                                                             av_error_text(result));
+            context.reset();
+            return false;
+        }
+        return true;
+    }
+
+    void append_frame(QByteArray &pcm)
+    {
+        if (!resampler) {
+            SwrContext *made = nullptr;
+            AVChannelLayout out_layout;
+            av_channel_layout_default(&out_layout, frame->ch_layout.nb_channels);
+            if (swr_alloc_set_opts2(&made, &out_layout, AV_SAMPLE_FMT_S16, frame->sample_rate,
+                                    &frame->ch_layout, AVSampleFormat(frame->format),
+                                    frame->sample_rate, 0, nullptr)
+                    < 0
+                || swr_init(made) < 0) {
+                swr_free(&made);
+                error = u"cannot convert the decoded samples"_qs;
+                return;
+            }
+            resampler.reset(made);
+            rate = frame->sample_rate;
+            channels = frame->ch_layout.nb_channels;
+        }
+        const qsizetype start = pcm.size();
+        pcm.resize(start + qsizetype(frame->nb_samples) * channels * 2);
+        uint8_t *out[] = {reinterpret_cast<uint8_t *>(pcm.data() + start)};
+        const int converted =
+            swr_convert(resampler.get(), out, frame->nb_samples,
+                        const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+        pcm.resize(start + qsizetype(std::max(converted, 0)) * channels * 2);
+    }
+};
+
+AudioDecoder::AudioDecoder(QByteArrayView codec_tag)
+    : d_(std::make_unique<Private>())
+{
+    d_->codec_tag = codec_tag.toByteArray();
+    if (codec_tag == "7221") {
+        d_->silent = true;
+        return;
+    }
+    d_->codec = avcodec_find_decoder(audio_codec_id(codec_tag));
+    if (!d_->codec)
+        d_->error = u"no audio decoder for \"%1\""_qs.arg(QString::fromLatin1(codec_tag));
+}
+
+AudioDecoder::~AudioDecoder() = default;
+
+bool AudioDecoder::is_open() const
+{
+    return d_->silent || d_->codec != nullptr;
+}
+
+const QString &AudioDecoder::error() const
+{
+    return d_->error;
+}
+
+const QString &AudioDecoder::notice() const
+{
+    return d_->notice;
+}
+
+int AudioDecoder::rate() const
+{
+    return d_->rate;
+}
+
+int AudioDecoder::channels() const
+{
+    return d_->channels;
+}
+
+QByteArray AudioDecoder::decode(const PacketHeader &header, QByteArrayView payload)
+{
+    QByteArray pcm;
+    if (!is_open() || !header.audio)
+        return pcm;
+    const std::vector<int> &sizes = header.audio->frame_sizes;
+    if (d_->silent) {
+        if (d_->notice.isEmpty()) {
+            d_->notice = u"G.722.1 audio cannot be decoded; it plays as silence"_qs;
+            qWarning().noquote() << d_->notice;
+        }
+        d_->rate = header.audio->rate;
+        d_->channels = header.audio->channels;
+        const qsizetype samples = qsizetype(sizes.size()) * d_->rate * g7221_frame_ms / 1000;
+        return QByteArray(samples * d_->channels * 2, '\0');
+    }
+    if (!d_->context
+        && !d_->open(header, payload.first(std::min<qsizetype>(payload.size(),
+                                                               sizes.empty() ? 0 : sizes.front()))))
+        return pcm;
+    qsizetype at = 0;
+    for (int size : sizes) {
+        // Frames that the payload does not hold in full are left out.
+        if (size <= 0 || at + size > payload.size())
+            break;
+        if (av_new_packet(d_->packet.get(), size) < 0)
+            break;
+        std::memcpy(d_->packet->data, payload.data() + at, size_t(size));
+        at += size;
+        const int sent = avcodec_send_packet(d_->context.get(), d_->packet.get());
+        av_packet_unref(d_->packet.get());
+        if (sent < 0)
+            continue;
+        while (avcodec_receive_frame(d_->context.get(), d_->frame.get()) == 0) {
+            d_->append_frame(pcm);
+            av_frame_unref(d_->frame.get());
+        }
+    }
+    return pcm;
+}
+
+} // namespace vestra

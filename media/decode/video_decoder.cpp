@@ -1,0 +1,151 @@
+#include "media/decode/video_decoder.h"
+
+#include "media/decode/ffmpeg_util.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+namespace vestra {
+namespace {
+
+AVCodecID video_codec_id(QByteArrayView tag)
+{
+    if (tag == "mp4v")
+        return AV_CODEC_ID_MPEG4;
+    if (tag == "h263")
+        return AV_CODEC_ID_H263;
+    if (tag == "jpeg")
+        return AV_CODEC_ID_MJPEG;
+    return AV_CODEC_ID_NONE;
+}
+
+} // namespace
+
+struct VideoDecoder::Private
+{
+    CodecContextPtr context;
+    FramePtr frame{av_frame_alloc()};
+    FramePtr received{av_frame_alloc()};
+    PacketPtr packet{av_packet_alloc()};
+    QString error;
+    SwsContext *scaler = nullptr; // kept while the picture size stays
+    bool waiting_for_key = true;
+    bool have_frame = false;
+    qint64 pictures = 0;
+
+    ~Private() { sws_freeContext(scaler); }
+
+    int receive_all()
+    {
+        int count = 0;
+        while (avcodec_receive_frame(context.get(), received.get()) == 0) {
+            av_frame_unref(frame.get());
+            av_frame_move_ref(frame.get(), received.get());
+            have_frame = true;
+            ++count;
+        }
+        pictures += count;
+        return count;
+    }
+};
+
+VideoDecoder::VideoDecoder(QByteArrayView codec_tag, int threads)
+    : d_(std::make_unique<Private>())
+{
+    const AVCodec *codec = avcodec_find_decoder(video_codec_id(codec_tag));
+    if (!codec) {
+        d_->error = u"no video decoder for \"%1\""_qs.arg(QString::fromLatin1(codec_tag));
+        return;
+    }
+    d_->context.reset(avcodec_alloc_context3(codec));
+    d_->context->thread_count = threads;
+    const int result = avcodec_open2(d_->context.get(), codec, nullptr);
+    if (result < 0) {
+        d_->error = u"cannot open the %1 decoder: %2"_qs.arg(QString::fromLatin1(codec->name),
+                                                             av_error_text(result));
+        d_->context.reset();
+    }
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::is_open() const
+{
+    return d_->context != nullptr;
+}
+
+const QString &VideoDecoder::error() const
+{
+    return d_->error;
+}
+
+int VideoDecoder::decode(const PacketHeader &header, QByteArrayView payload)
+{
+    if (!d_->context)
+        return 0;
+    if (d_->waiting_for_key) {
+        if (!header.key())
+            return 0;
+        d_->waiting_for_key = false;
+    }
+    // FFmpeg reads ahead of the data for speed, so the copy carries zeroed padding.
+    if (av_new_packet(d_->packet.get(), int(payload.size())) < 0)
+        return 0;
+    std::memcpy(d_->packet->data, payload.data(), size_t(payload.size()));
+    if (header.key())
+        d_->packet->flags |= AV_PKT_FLAG_KEY;
+    const int sent = avcodec_send_packet(d_->context.get(), d_->packet.get());
+    av_packet_unref(d_->packet.get());
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+        d_->error = u"damaged frame: %1"_qs.arg(av_error_text(sent));
+    return d_->receive_all();
+}
+
+int VideoDecoder::flush()
+{
+    if (!d_->context)
+        return 0;
+    avcodec_send_packet(d_->context.get(), nullptr);
+    const int count = d_->receive_all();
+    avcodec_flush_buffers(d_->context.get());
+    return count;
+}
+
+void VideoDecoder::reset()
+{
+    if (d_->context)
+        avcodec_flush_buffers(d_->context.get());
+    d_->waiting_for_key = true;
+}
+
+const AVFrame *VideoDecoder::frame() const
+{
+    return d_->have_frame ? d_->frame.get() : nullptr;
+}
+
+qint64 VideoDecoder::pictures() const
+{
+    return d_->pictures;
+}
+
+QImage VideoDecoder::image() const
+{
+    const AVFrame *source = frame();
+    if (!source)
+        return {};
+    QImage image(source->width, source->height, QImage::Format_RGB32);
+    d_->scaler = sws_getCachedContext(d_->scaler, source->width, source->height,
+                                      AVPixelFormat(source->format), source->width, source->height,
+                                      AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!d_->scaler)
+        return {};
+    uint8_t *planes[] = {image.bits()};
+    const int strides[] = {int(image.bytesPerLine())};
+    sws_scale(d_->scaler, source->data, source->linesize, 0, source->height, planes, strides);
+    return image;
+}
+
+} // namespace vestra
