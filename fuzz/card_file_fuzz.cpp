@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (vestra::Card card : cards) {
         if (card.card_no.isEmpty())
             __builtin_trap();
+        // Import takes numbers in either form; whatever it stores is two halves.
+        const std::optional<QString> imported = vestra::imported_card_no(card.card_no);
+        if (imported && !vestra::is_wg_number(*imported))
+            __builtin_trap();
         card.card_no = vestra::pad_card_no(card.card_no);
         const QString fields =
             card.card_no + card.holder + card.rights + card.in_out + card.password;

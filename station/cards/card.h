@@ -7,7 +7,7 @@ namespace vestra {
 // One slot of the card registry.
 struct Card
 {
-    QString card_no;  // stored two-halves form; empty marks a free slot
+    QString card_no; // stored two-halves form; empty marks a free slot
     QString holder;
     QString rights;   // usage level "0".."5", then the door mask
     QString in_out;   // one flag per door: "1" inside, "0" outside, " " unknown

@@ -27,8 +27,9 @@ const QString kDefaultLevel = QStringLiteral("1");
 
 bool only_chars(QStringView text, QStringView allowed, qsizetype longest)
 {
-    return text.size() <= longest
-           && std::all_of(text.begin(), text.end(), [allowed](QChar c) { return allowed.contains(c); });
+    return text.size() <= longest && std::all_of(text.begin(), text.end(), [allowed](QChar c) {
+               return allowed.contains(c);
+           });
 }
 
 } // namespace
@@ -68,8 +69,8 @@ CardNotice CardEditor::select(int slot)
         return {};
     const Card card = registry_.card(slot);
     selected_ = slot;
-    boxes_ = CardBoxes{shown_card_no(card.card_no, form_), card.holder, card.level(),
-                       card.password, card.door_mask()};
+    boxes_ = CardBoxes{shown_card_no(card.card_no, form_), card.holder, card.level(), card.password,
+                       card.door_mask()};
     return {kSelected + QString::number(slot)};
 }
 

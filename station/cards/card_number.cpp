@@ -54,7 +54,8 @@ std::optional<QString> wg_to_aba(QStringView wg)
 {
     if (!is_wg_number(wg))
         return std::nullopt;
-    const quint64 id = wg.left(kHalfDigits).toULongLong() * kHalf + wg.mid(kHalfDigits).toULongLong();
+    const quint64 id =
+        wg.left(kHalfDigits).toULongLong() * kHalf + wg.mid(kHalfDigits).toULongLong();
     return decimal(id, kCardNoDigits);
 }
 

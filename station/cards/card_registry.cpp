@@ -51,8 +51,7 @@ bool CardRegistry::append(Card card)
 {
     if (full())
         return false;
-    for (QString *field :
-         {&card.card_no, &card.holder, &card.rights, &card.in_out, &card.password})
+    for (QString *field : {&card.card_no, &card.holder, &card.rights, &card.in_out, &card.password})
         *field = without_quotes(std::move(*field));
     cards_.append(std::move(card));
     return true;
@@ -70,8 +69,7 @@ void CardRegistry::set_rights(int slot, const QString &rights)
         cards_[slot].rights = without_quotes(rights);
 }
 
-void CardRegistry::set_holder_and_password(int slot, const QString &holder,
-                                           const QString &password)
+void CardRegistry::set_holder_and_password(int slot, const QString &holder, const QString &password)
 {
     if (!used(slot))
         return;

@@ -25,8 +25,7 @@ const QString kLevelTip =
     QStringLiteral("使用權限說明：0=停用  1=一般  2=允許查詢  3=允許傳訊  4=允許控制  5=無限制");
 const QString kDoorMaskTip = QStringLiteral("自左至右編碼，1表示允許開門，0表示無權開門");
 
-template <typename W>
-W *place(W *widget, const char *name, QRect twips)
+template <typename W> W *place(W *widget, const char *name, QRect twips)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(twips);
@@ -74,7 +73,8 @@ void Setting::build_widgets()
 {
     setFixedSize(twips_to_pixels(8100), twips_to_pixels(8400));
 
-    label(this, QStringLiteral("卡         號："), "card_no_label", twips_rect(150, 180, 1275, 300));
+    label(this, QStringLiteral("卡         號："), "card_no_label",
+          twips_rect(150, 180, 1275, 300));
     card_no_box_ = box(this, "card_no_box", twips_rect(1425, 150, 2250, 330),
                        &CardEditor::card_no_text_allowed);
     label(this, QStringLiteral("格         式："), "format_label", twips_rect(150, 630, 1275, 300));
@@ -88,18 +88,18 @@ void Setting::build_widgets()
     formats->addButton(format_aba_);
 
     add_button_ = button(this, kAddCaption, "add_button", twips_rect(6000, 150, 1350, 390));
-    confirm_button_ = button(this, QStringLiteral("確定"), "confirm_button",
-                             twips_rect(6000, 600, 1350, 390));
-    delete_button_ = button(this, QStringLiteral("刪除"), "delete_button",
-                            twips_rect(6000, 1050, 1350, 390));
+    confirm_button_ =
+        button(this, QStringLiteral("確定"), "confirm_button", twips_rect(6000, 600, 1350, 390));
+    delete_button_ =
+        button(this, QStringLiteral("刪除"), "delete_button", twips_rect(6000, 1050, 1350, 390));
 
     label(this, QStringLiteral("持  卡  人："), "holder_label", twips_rect(150, 1080, 1275, 300));
-    holder_box_ = box(this, "holder_box", twips_rect(1425, 1050, 2250, 330),
-                      &CardEditor::free_text_allowed);
+    holder_box_ =
+        box(this, "holder_box", twips_rect(1425, 1050, 2250, 330), &CardEditor::free_text_allowed);
 
     label(this, QStringLiteral("使用權限："), "level_label", twips_rect(150, 1530, 1275, 300));
-    level_box_ = box(this, "level_box", twips_rect(1425, 1500, 600, 330),
-                     &CardEditor::level_text_allowed);
+    level_box_ =
+        box(this, "level_box", twips_rect(1425, 1500, 600, 330), &CardEditor::level_text_allowed);
     level_list_ = place(new QComboBox(this), "level_list", twips_rect(2175, 1500, 1500, 330));
     level_list_->setPlaceholderText(QStringLiteral("權限"));
     for (const char16_t *level : {u"0", u"1", u"2", u"3", u"4", u"5"})
@@ -150,9 +150,8 @@ void Setting::build_widgets()
               twips_rect(1425 + (i % 3) * 2100, 7290 + (i / 3) * 330, 2000, 300));
     }
 
-    connect(format_aba_, &QRadioButton::toggled, this, [this](bool aba) {
-        editor_.set_form(aba ? CardForm::aba : CardForm::wg);
-    });
+    connect(format_aba_, &QRadioButton::toggled, this,
+            [this](bool aba) { editor_.set_form(aba ? CardForm::aba : CardForm::wg); });
     connect(add_button_, &QPushButton::clicked, this, [this] {
         run([this] {
             editor_.toggle_add();

@@ -69,20 +69,20 @@ TEST_F(CardEditorTest, AddStoresTheTwoHalvesFormAndSaves)
     EXPECT_EQ(add(u"0000012345"_qs, u"王小明"_qs, CardForm::aba).message, u"資料已新增");
     EXPECT_EQ(editor.boxes().level, u"1"); // the default level shows in its box
     EXPECT_FALSE(editor.adding());
-    EXPECT_EQ(add(u"0000065536"_qs, u"Amy"_qs, CardForm::aba, u"3"_qs, u"0110"_qs, u"pw"_qs).message,
-              u"資料已新增");
+    EXPECT_EQ(
+        add(u"0000065536"_qs, u"Amy"_qs, CardForm::aba, u"3"_qs, u"0110"_qs, u"pw"_qs).message,
+        u"資料已新增");
 
     EXPECT_EQ(registry.card(0), (Card{u"0000012345"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
     EXPECT_EQ(registry.card(1), (Card{u"0000100000"_qs, u"Amy"_qs, u"30110"_qs, {}, u"pw"_qs}));
     EXPECT_EQ(saved_lines(), (QStringList{uR"("0000012345","王小明","1","","")"_qs,
                                           uR"("0000100000","Amy","30110","","pw")"_qs}));
-    EXPECT_EQ(editor.list_lines()[1],
-              u"0000100000" + QString(3, u' ') + u"Amy" + QString(10, u' ') + u"3"
-                  + QString(12, u' '));
+    EXPECT_EQ(editor.list_lines()[1], u"0000100000" + QString(3, u' ') + u"Amy" + QString(10, u' ')
+                                          + u"3" + QString(12, u' '));
 
     // The same card typed in either form is refused.
-    for (const auto &[typed, form] : {std::pair{u"0000100000", CardForm::wg},
-                                      std::pair{u"0000065536", CardForm::aba}}) {
+    for (const auto &[typed, form] :
+         {std::pair{u"0000100000", CardForm::wg}, std::pair{u"0000065536", CardForm::aba}}) {
         const CardNotice again = add(QString::fromUtf16(typed), u"Bob"_qs, form);
         EXPECT_EQ(again.message, u"卡號已存在");
         EXPECT_TRUE(again.beep);
@@ -97,7 +97,8 @@ TEST_F(CardEditorTest, SelectingShowsTheCardInTheChosenForm)
 
     editor.set_form(CardForm::aba);
     EXPECT_EQ(editor.select(1).message, u"資料已選取1");
-    EXPECT_EQ(editor.boxes(), (CardBoxes{u"0000065536"_qs, u"Amy"_qs, u"2"_qs, u"pw"_qs, u"101"_qs}));
+    EXPECT_EQ(editor.boxes(),
+              (CardBoxes{u"0000065536"_qs, u"Amy"_qs, u"2"_qs, u"pw"_qs, u"101"_qs}));
     editor.set_form(CardForm::wg);
     editor.select(1);
     EXPECT_EQ(editor.boxes().card_no, u"0000100000");
@@ -119,12 +120,12 @@ TEST_F(CardEditorTest, ChangesNeedACardAndSaveAtOnce)
         bool beep;
     };
     add(u"0000012345"_qs, u"Ann"_qs, CardForm::wg, u"1"_qs, u"11"_qs);
-    for (const Refusal &r : {Refusal{&CardEditor::change_door_mask, false, u"未選擇或輸入卡號", true},
-                             Refusal{&CardEditor::change_door_mask, true, u"未選擇要改變卡號", false},
-                             Refusal{&CardEditor::change_holder_and_password, true,
-                                     u"未選擇要改變卡號", false},
-                             Refusal{&CardEditor::delete_selected, false, u"未選擇或輸入卡號", true},
-                             Refusal{&CardEditor::delete_selected, true, u"未選擇要刪除卡號", false}}) {
+    for (const Refusal &r :
+         {Refusal{&CardEditor::change_door_mask, false, u"未選擇或輸入卡號", true},
+          Refusal{&CardEditor::change_door_mask, true, u"未選擇要改變卡號", false},
+          Refusal{&CardEditor::change_holder_and_password, true, u"未選擇要改變卡號", false},
+          Refusal{&CardEditor::delete_selected, false, u"未選擇或輸入卡號", true},
+          Refusal{&CardEditor::delete_selected, true, u"未選擇要刪除卡號", false}}) {
         editor.refresh_data(true);
         editor.boxes().card_no = r.card_no_typed ? u"0000012345"_qs : QString();
         const CardNotice notice = (editor.*r.change)();
@@ -227,7 +228,8 @@ TEST_F(CardEditorTest, AFullRegistryRefusesMoreCardsAndLosesNone)
 {
     QStringList lines;
     for (int i = 0; i < CardRegistry::kSlotCount; ++i)
-        lines.append(QStringLiteral(R"("%1","h%2","1","","")").arg(i, 10, 10, QLatin1Char('0')).arg(i));
+        lines.append(
+            QStringLiteral(R"("%1","h%2","1","","")").arg(i, 10, 10, QLatin1Char('0')).arg(i));
     testing::write_bytes(registry.path(), encode_cp950(join_lines_crlf(lines)));
     registry.card_load();
     ASSERT_TRUE(registry.full());
@@ -281,7 +283,8 @@ TEST(CardEditorInput, BoxesAcceptOnlyTheirCharacters)
              Case{&CardEditor::free_text_allowed, u"王,小明", true},
              Case{&CardEditor::free_text_allowed, u"a\"b", false},
          })
-        EXPECT_EQ(c.rule(QString::fromUtf16(c.text)), c.allowed) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(c.rule(QString::fromUtf16(c.text)), c.allowed)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 } // namespace

@@ -14,9 +14,10 @@ TEST(CardNumber, SingleNumberAndTwoHalvesConvertBothWays)
         const char16_t *aba;
         Maybe wg;
     };
-    for (const Case &c : {Case{u"0000012345", u"0000012345"_qs}, Case{u"0000065536", u"0000100000"_qs},
-                          Case{u"0000070000", u"0000104464"_qs},
-                          Case{u"4294967295", u"6553565535"_qs}, Case{u"65536", u"0000100000"_qs}}) {
+    for (const Case &c :
+         {Case{u"0000012345", u"0000012345"_qs}, Case{u"0000065536", u"0000100000"_qs},
+          Case{u"0000070000", u"0000104464"_qs}, Case{u"4294967295", u"6553565535"_qs},
+          Case{u"65536", u"0000100000"_qs}}) {
         const QString aba = QString::fromUtf16(c.aba);
         EXPECT_EQ(aba_to_wg(aba), c.wg) << aba.toStdString();
         EXPECT_EQ(wg_to_aba(*c.wg), aba.rightJustified(10, u'0')) << aba.toStdString();
@@ -46,9 +47,10 @@ TEST(CardNumber, ImportDetectsTheForm)
         const char16_t *in_file;
         Maybe stored;
     };
-    for (const Case &c : {Case{u"0004200001", u"0004200001"_qs}, Case{u"0000070000", u"0000104464"_qs},
-                          Case{u"70000", u"0000104464"_qs}, Case{u"12345", u"0000012345"_qs},
-                          Case{u"9999999999", std::nullopt}, Case{u"12a45", std::nullopt}}) {
+    for (const Case &c :
+         {Case{u"0004200001", u"0004200001"_qs}, Case{u"0000070000", u"0000104464"_qs},
+          Case{u"70000", u"0000104464"_qs}, Case{u"12345", u"0000012345"_qs},
+          Case{u"9999999999", std::nullopt}, Case{u"12a45", std::nullopt}}) {
         EXPECT_EQ(imported_card_no(QString::fromUtf16(c.in_file)), c.stored)
             << QString::fromUtf16(c.in_file).toStdString();
     }

@@ -68,7 +68,9 @@ TEST_F(CardRegistryTest, MissingFileGivesAnEmptyTableAndLinesBeyondTheLastSlotAr
 
     QByteArray bytes;
     for (int i = 0; i < CardRegistry::kSlotCount + 5; ++i)
-        bytes += QStringLiteral("\"%1\",\"h\",\"1\",\"\",\"\"\r\n").arg(i, 10, 10, QLatin1Char('0')).toLatin1();
+        bytes += QStringLiteral("\"%1\",\"h\",\"1\",\"\",\"\"\r\n")
+                     .arg(i, 10, 10, QLatin1Char('0'))
+                     .toLatin1();
     CardRegistry registry = loaded(bytes);
     EXPECT_EQ(registry.count(), CardRegistry::kSlotCount);
     EXPECT_TRUE(registry.full());

@@ -31,8 +31,7 @@ protected:
         return cards;
     }
 
-    template <typename W = QWidget>
-    W *child(const char *name) const
+    template <typename W = QWidget> W *child(const char *name) const
     {
         W *widget = form.findChild<W *>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;
