@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace vestra {
 namespace {
@@ -170,9 +171,13 @@ void Setting::build_widgets()
             [this] { run([this] { return editor_.change_holder_and_password(); }); });
     connect(door_mask_change_button_, &QPushButton::clicked, this,
             [this] { run([this] { return editor_.change_door_mask(); }); });
-    connect(card_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int slot = card_list_->row(item);
-        run([this, slot] { return editor_.select(slot); });
+    // A click selects even the line already current; arrow keys move the selection too.
+    const auto select = [this](int slot) { run([this, slot] { return editor_.select(slot); }); };
+    connect(card_list_, &QListWidget::itemClicked, this,
+            [this, select](QListWidgetItem *item) { select(card_list_->row(item)); });
+    connect(card_list_, &QListWidget::currentRowChanged, this, [select](int row) {
+        if (row >= 0)
+            select(row);
     });
     connect(choose_path, &QPushButton::clicked, this, &Setting::choose_path);
     connect(export_button, &QPushButton::clicked, this, &Setting::export_cards);
@@ -234,7 +239,9 @@ void Setting::show_state()
     set_text_if_changed(password_box_, boxes.password);
     set_text_if_changed(door_mask_box_, boxes.door_mask);
 
-    // Rebuilt only when it changed, so a click's own item outlives its signal.
+    // Rebuilt only when it changed, so a click's own item outlives its signal;
+    // showing the state never counts as the user choosing a line.
+    const QSignalBlocker quiet(card_list_);
     const QStringList lines = editor_.list_lines();
     if (lines != shown_lines_) {
         card_list_->clear();

@@ -119,6 +119,10 @@ TEST_F(SettingTest, TypedCardIsFilteredAddedListedAndSelectable)
     EXPECT_EQ(message(), u"卡號 0000100000 權限已改變");
     EXPECT_EQ(registry.card(1).rights, u"4");
     EXPECT_EQ(child<QListWidget>("card_list")->currentRow(), 1);
+
+    QTest::keyClick(child("card_list"), Qt::Key_Down);
+    EXPECT_EQ(message(), u"資料已選取2");
+    EXPECT_EQ(text_of("holder_box"), u"Bob");
 }
 
 TEST_F(SettingTest, ActivationInAnMdiAreaClearsTheBoxes)
