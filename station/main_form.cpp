@@ -5,6 +5,7 @@
 #include "common/twips.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/door_list.h"
+#include "station/cards/ui/setting.h"
 #include "station/frm_about.h"
 #include "station/message.h"
 #include "station/para_file_select.h"
@@ -41,6 +42,7 @@ int width_twips(const QWidget *widget)
 
 MainForm::MainForm(QWidget *parent)
     : QMainWindow(parent)
+    , cards_(CardRegistry::default_path())
     , sequencer_(*this, state_)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -64,8 +66,7 @@ void MainForm::build_menu()
     };
     const Entry entries[] = {
         {u"伺服器設定", "menu_setup", [this] { sequencer_.reconfigure(); }},
-        // The card management window joins here with the card registry.
-        {u"卡片管理", "menu_cards", [] {}},
+        {u"卡片管理", "menu_cards", [this] { show_card_window(); }},
         {u"記錄查詢", "menu_swipes", [this] { start_program(QStringLiteral("swipe-viewer")); }},
         {u"事件查詢", "menu_events", [this] { start_program(QStringLiteral("vestra-replay")); }},
         {u"錄影查詢", "menu_video", [this] { start_program(QStringLiteral("zeleventplayer")); }},
@@ -88,6 +89,7 @@ void MainForm::start()
 {
     start_doors();
     show_message_window();
+    cards_.card_load();
 }
 
 void MainForm::start_program(const QString &program)
@@ -159,6 +161,14 @@ void MainForm::show_message_window()
     mdi_->setActiveSubWindow(message_window_);
 }
 
+void MainForm::show_card_window()
+{
+    if (!card_window_)
+        card_window_ = mdi_->addSubWindow(new Setting(cards_));
+    card_window_->show();
+    mdi_->setActiveSubWindow(card_window_);
+}
+
 void MainForm::place_message_window()
 {
     if (!message_window_ || isMinimized())
@@ -228,7 +238,8 @@ void MainForm::edit_door_list()
 {
     para_file_select editor(working_folder(), this);
     editor.exec();
-    start();
+    start_doors();
+    show_message_window();
 }
 
 } // namespace vestra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/cards/card_registry.h"
 #include "station/close_sequencer.h"
 #include "station/station_state.h"
 
@@ -23,10 +24,12 @@ public:
     explicit MainForm(QWidget *parent = nullptr);
     ~MainForm() override;
 
-    // Opens the doors of the door list and the message window.
+    // Opens the doors of the door list and the message window, then loads
+    // the card registry.
     void start();
 
     StationState &state() { return state_; }
+    CardRegistry &cards() { return cards_; }
     CloseSequencer &sequencer() { return sequencer_; }
     QList<QMdiSubWindow *> panel_windows() const;
     QMdiSubWindow *message_window() const { return message_window_; }
@@ -35,6 +38,7 @@ public:
     // Start_Door: one panel per door list entry, at most 16.
     void start_doors();
     void show_message_window();
+    void show_card_window();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,10 +60,12 @@ private:
     QMdiSubWindow *next_child() const;
 
     StationState state_;
+    CardRegistry cards_;
     CloseSequencer sequencer_;
     QMdiArea *mdi_ = nullptr;
     QList<QPointer<QMdiSubWindow>> panels_;
     QPointer<QMdiSubWindow> message_window_;
+    QPointer<QMdiSubWindow> card_window_;
 };
 
 } // namespace vestra

@@ -54,8 +54,9 @@ QLabel *Vestra::make_label(const QString &text, const QString &name, const QRect
 
 void Vestra::build_widgets()
 {
+    // The panel is small; its captions must fit their twip boxes.
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(10);
     setFont(small);
 
     auto *video = new QWidget(this);
@@ -95,7 +96,7 @@ void Vestra::build_widgets()
         make_label(QString::fromUtf16(titles[i]), QStringLiteral("Label3_") + index,
                    twips_rect(kTitleLeft, lamp_tops[i], 1000, kLampSize));
         lamp_captions_[i] = make_label({}, QStringLiteral("Label1_") + index,
-                                       twips_rect(kCaptionLeft, lamp_tops[i], 735, kLampSize));
+                                       twips_rect(kCaptionLeft, lamp_tops[i], 780, kLampSize));
     }
 
     release_button_ = new QPushButton(QStringLiteral("暫       開"), this);

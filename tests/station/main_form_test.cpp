@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,47 @@ TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
                                      u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_qs}));
 }
 
+TEST_F(MainWindow, ReconfigurationClosesChildrenThenEditsAndRestartsTheDoors)
+{
+    write_doors(2);
+    auto form = start();
+    form->findChild<QAction *>(u"menu_setup"_qs)->trigger();
+    EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
+    form->sequencer().on_timer();
+    form->sequencer().on_timer();
+    EXPECT_TRUE(form->mdi_area()->subWindowList().isEmpty());
+
+    // The next tick opens the door list editor modally; drop the second door there.
+    QString editor_name;
+    QTimer::singleShot(0, [&] {
+        QWidget *editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        editor_name = editor->objectName();
+        auto *doors = editor->findChild<QListWidget *>(u"door_list"_qs);
+        doors->setCurrentRow(1);
+        editor->findChild<QPushButton *>(u"remove_button"_qs)->click();
+        editor->findChild<QPushButton *>(u"ok_button"_qs)->click();
+    });
+    form->sequencer().on_timer();
+    EXPECT_EQ(editor_name, u"para_file_select");
+    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_qs}));
+    EXPECT_EQ(form->state().door_count(), 1);
+    ASSERT_NE(form->message_window(), nullptr);
+    EXPECT_TRUE(form->message_window()->isVisible());
+    EXPECT_FALSE(form->state().closing());
+}
+
+TEST_F(MainWindow, CardMenuShowsTheCardWindowAsAChild)
+{
+    auto form = start();
+    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    QMdiSubWindow *active = form->mdi_area()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->widget()->objectName(), u"Setting");
+    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
+}
+
 TEST_F(MainWindow, PanelLayoutTextsAndColours)
 {
     write_doors(1);
@@ -199,9 +242,9 @@ TEST_F(MainWindow, PanelLayoutTextsAndColours)
         {u"Label3_0", twips_rect(120, 2520, 1000, 195), u"連      線"},
         {u"Label3_1", twips_rect(120, 2770, 1000, 195), u"門窗感應器"},
         {u"Label3_2", twips_rect(120, 3030, 1000, 195), u"門      鈴"},
-        {u"Label1_0", twips_rect(1440, 2520, 735, 195), u"Off-Line"},
-        {u"Label1_1", twips_rect(1440, 2770, 735, 195), u"OPEN"},
-        {u"Label1_2", twips_rect(1440, 3030, 735, 195), u"OFF"},
+        {u"Label1_0", twips_rect(1440, 2520, 780, 195), u"Off-Line"},
+        {u"Label1_1", twips_rect(1440, 2770, 780, 195), u"OPEN"},
+        {u"Label1_2", twips_rect(1440, 3030, 780, 195), u"OFF"},
         {u"Label2", twips_rect(120, 3360, 480, 195), u"訊  息"},
     };
     for (const Case &c : labels) {

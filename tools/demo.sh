@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# demo.sh: installs what the suite needs, builds the station and the
+# card-reader simulator, writes a demo working folder for four doors under
+# demo/, starts four simulated controllers and the station (under Xvfb when
+# there is no display), plays a short scenario and leaves screenshots and
+# the programs' output in demo/.
+#   DEMO_PRESET=dev tools/demo.sh   reuses another build preset
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+demo=$root/demo
+preset=${DEMO_PRESET:-release}
+
+"$root/tools/bootstrap.sh"
+(cd "$root" && cmake --preset "$preset" >/dev/null &&
+  cmake --build --preset "$preset" --target vestra-m cardreader-sim vestra-demo-data)
+bin=$root/build/$preset/bin
+
+rm -rf "$demo"
+mkdir -p "$demo"
+# The station keeps its card file in its program folder: run a copy from
+# the demo folder, so that folder is both its program and working folder.
+cp "$bin/vestra-m" "$demo/"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$demo/.sim-commands"
+}
+trap cleanup EXIT
+
+mkfifo "$demo/.sim-commands"
+"$bin/cardreader-sim" <"$demo/.sim-commands" >"$demo/cardreader-sim.log" 2>&1 &
+pids+=($!)
+exec 3>"$demo/.sim-commands"
+sim() { echo "$*" >&3; }
+
+for n in 1 2 3 4; do sim "add 0 $n door$n"; done
+ports=()
+for _ in $(seq 100); do
+  mapfile -t ports < <(grep -o 'controller on port [0-9]*' "$demo/cardreader-sim.log" | awk '{print $4}')
+  ((${#ports[@]} >= 4)) && break
+  sleep 0.1
+done
+((${#ports[@]} >= 4)) || { echo "the simulator did not start its controllers" >&2; exit 1; }
+"$bin/vestra-demo-data" "$demo" "${ports[@]:0:4}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  display_number=$((90 + RANDOM % 400))
+  Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display_number" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$display_number"
+fi
+
+# The station speaks to a Traditional Chinese desktop: dates in its forms.
+(cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec ./vestra-m >station.log 2>&1) &
+pids+=($!)
+
+shots=()
+shot() {
+  import -window root "$demo/$1"
+  shots+=("$demo/$1")
+}
+
+sleep 4
+shot 01-four-doors-online.png
+
+# Swipes at the front and back doors, a keypad code at the server room, and
+# the doors' contacts changing; the back door's frames arrive split, the
+# garage's merged two to a write.
+sim "split ${ports[1]} on"
+sim "merge ${ports[3]} on"
+sim "door ${ports[0]} open"
+sim "card ${ports[0]} 002A3039 in"
+sim "card ${ports[1]} 00BC614E out"
+sim "key ${ports[2]} 1234"
+sim "door ${ports[1]} ajar"
+sim "card ${ports[3]} 0001E240 in"
+sleep 3
+shot 02-swipes-and-keypad.png
+
+# The server room's controller goes silent: Off-Line after about 15 s.
+sim "silent ${ports[2]} on"
+sleep 18
+shot 03-server-room-silent.png
+
+sim "silent ${ports[2]} off"
+sleep 3
+shot 04-server-room-back.png
+
+sim quit
+printf '%s\n' "${shots[@]}" "$demo/station.log" "$demo/cardreader-sim.log"
