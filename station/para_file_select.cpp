@@ -70,7 +70,7 @@ public:
         setDragEnabled(false);
         setIconSize(QSize(kIconSize, kIconSize));
         setSelectionMode(QAbstractItemView::SingleSelection);
-        setMinimumSize(twips_to_pixels(3300), twips_to_pixels(4200));
+        setMinimumSize(twips_to_pixels(3750), twips_to_pixels(4200));
     }
 
     void show_items(const std::vector<DoorListItem> &items)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,22 @@ TEST_F(MainWindow, CaptionAndMenuInOrder)
               QStringList({u"伺服器設定"_qs, u"卡片管理"_qs, u"記錄查詢"_qs, u"事件查詢"_qs,
                            u"錄影查詢"_qs, u"訊息伺服器"_qs, u"關於"_qs}));
     EXPECT_EQ(form.findChild<QAction *>(u"menu_video"_qs)->text(), u"錄影查詢");
+}
+
+TEST_F(MainWindow, AboutBoxNamesTheProgramAndItsVersion)
+{
+    QCoreApplication::setApplicationVersion(u"1.2.3"_qs);
+    MainForm form;
+    form.findChild<QAction *>(u"menu_about"_qs)->trigger();
+    auto *about = form.findChild<QDialog *>(u"frmAbout"_qs);
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowTitle(), u"關於 "_qs + QCoreApplication::applicationName());
+    EXPECT_EQ(about->findChild<QLabel *>(u"lblVersion"_qs)->text(), u"版本 1.2.3");
+    about->findChild<QPushButton *>(u"cmdSysInfo"_qs)->click();
+    EXPECT_EQ(prompts.shown, QStringList({u"目前無法提供系統資訊"_qs}));
+    about->findChild<QPushButton *>(u"cmdOK"_qs)->click();
+    EXPECT_FALSE(about->isVisible());
 }
 
 TEST_F(MainWindow, MissingProgramIsReportedAndTheStationRunsOn)

@@ -79,9 +79,8 @@ bool write_doors(const QString &folder, const QStringList &ports)
         paths.append(path);
     }
     QString error;
-    return write_door_list(join_path(folder, QString::fromUtf16(kDoorListFileName)), paths,
-                           &error) ||
-           fail(error);
+    return write_door_list(join_path(folder, QString::fromUtf16(kDoorListFileName)), paths, &error)
+           || fail(error);
 }
 
 bool write_cards(const QString &folder)
@@ -102,8 +101,9 @@ bool write_sounds(const QString &folder)
         double frequency_hz;
         int duration_ms;
     };
-    for (const Sound &sound : {Sound{"bleep9.wav", 1760, 120}, Sound{"computer_beep3.wav", 880, 250},
-                               Sound{"doorbell.wav", 660, 600}, Sound{"alarm2.wav", 1200, 900}}) {
+    for (const Sound &sound :
+         {Sound{"bleep9.wav", 1760, 120}, Sound{"computer_beep3.wav", 880, 250},
+          Sound{"doorbell.wav", 660, 600}, Sound{"alarm2.wav", 1200, 900}}) {
         QString error;
         if (!save_atomically(from_native(join_path(folder, QLatin1String(sound.name))),
                              wav_tone(sound.frequency_hz, sound.duration_ms), &error))
@@ -121,8 +121,8 @@ bool write_background(const QString &folder)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(shade, shade + 10, shade + 40 + x * 30 / picture.width()));
     }
-    return picture.save(from_native(join_path(folder, QStringLiteral("back.bmp"))), "BMP") ||
-           fail(QStringLiteral("cannot write back.bmp"));
+    return picture.save(from_native(join_path(folder, QStringLiteral("back.bmp"))), "BMP")
+           || fail(QStringLiteral("cannot write back.bmp"));
 }
 
 } // namespace
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
     }
     const QString folder = to_native(QDir(args[1]).absolutePath());
     QDir().mkpath(args[1]);
-    const bool ok = write_doors(folder, args.mid(2)) && write_cards(folder) &&
-                    write_sounds(folder) && write_background(folder);
+    const bool ok = write_doors(folder, args.mid(2)) && write_cards(folder) && write_sounds(folder)
+                    && write_background(folder);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // Shows one of the suite's forms on its own, for looking at it (see
 // tools/screenshot.sh): form-preview FORM [ARG]
+#include "common/paths.h"
 #include "doorparams/file_select.h"
 #include "station/cards/ui/setting.h"
+#include "station/frm_about.h"
+#include "station/para_file_select.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -35,6 +38,11 @@ vestra::CardRegistry &preview_cards()
 const std::map<QString, Factory> &forms()
 {
     static const std::map<QString, Factory> table = {
+        // The door list editor of the current folder (run it in a station's
+        // working folder, such as demo/).
+        {QStringLiteral("para_file_select"),
+         [](const QString &) { return new vestra::para_file_select(vestra::working_folder()); }},
+        {QStringLiteral("frmAbout"), [](const QString &) { return new vestra::frmAbout; }},
         {QStringLiteral("file_select"),
          [](const QString &mode) {
              chooser_request.mode = mode.isEmpty() ? QStringLiteral("2") : mode;
