@@ -69,9 +69,12 @@ public:
     bool busy() const { return busy_; }
 
     // A repeated card keeps busy set (so the tick stays away) until the
-    // door logic releases it; calls from inside a sink callback take effect
-    // once the frame is handled.
-    void hold_busy() { busy_held_ = true; }
+    // door logic releases it, also past the end of the frame being handled.
+    void hold_busy()
+    {
+        busy_held_ = true;
+        busy_ = true;
+    }
     void release_busy();
 
     // The send operations. Key_Beep reports a failed send; the others

@@ -247,6 +247,7 @@ TEST_F(LinkWithSimulator, LogsInOnceByteForByteThenPollsOncePerTick)
 
 TEST_F(LinkWithSimulator, SendOperationsReachTheController)
 {
+    EXPECT_FALSE(link->Key_Beep(3)) << "a failed send is reported";
     start_and_log_in();
     EXPECT_TRUE(link->Key_Beep(3));
     link->Error_Beep(3);
