@@ -6,6 +6,8 @@
 #include "tests/station/parameter_files.h"
 #include "tests/support/scripted_prompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -109,6 +111,21 @@ TEST_F(DoorListEditorForm, CancelKeepsTheListAndNewFileNamesMissingEditor)
     press(*form, u"cancel_button");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(read_door_list(list_path()), QStringList({files[0], files[1]}));
+}
+
+TEST_F(DoorListEditorForm, UnwritableListKeepsTheEditorOpen)
+{
+    QFile::remove(list_path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Device_Data.ze0"_qs));
+    auto form = open();
+    press(*form, u"refresh_button");
+    list(*form, u"parameter_list")->setCurrentRow(0);
+    press(*form, u"add_button");
+    press(*form, u"ok_button");
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].startsWith(u"無法寫入清單檔："));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(list(*form, u"door_list")->count(), 1);
 }
 
 } // namespace
