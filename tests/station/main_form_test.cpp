@@ -2,6 +2,9 @@
 
 #include "common/twips.h"
 #include "doorparams/door_list.h"
+#include "doorparams/para_file.h"
+#include "sim/cardreader/card_reader_simulator.h"
+#include "station/lamp.h"
 #include "station/tiling.h"
 #include "station/vestra.h"
 #include "tests/station/parameter_files.h"
@@ -20,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -237,6 +241,45 @@ TEST_F(MainWindow, CardMenuShowsTheCardWindowAsAChild)
     EXPECT_EQ(active->widget()->objectName(), u"Setting");
     form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
     EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
+}
+
+TEST_F(MainWindow, PanelsShowTheirControllersState)
+{
+    CardReaderSimulator sim;
+    sim.set_trace(false);
+    QStringList paths;
+    QList<quint16> ports;
+    for (int n = 1; n <= 2; ++n) {
+        const quint16 port = sim.add_controller(0, static_cast<std::uint8_t>(n), "pw");
+        ASSERT_NE(port, 0);
+        ports.append(port);
+        DoorParameters params = DoorParameters::new_file_defaults();
+        params.set_text(DoorSlot::location, QStringLiteral("門%1").arg(n));
+        params.set_text(DoorSlot::reader_station, QString::number(n));
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_port, QString::number(port));
+        params.set_text(DoorSlot::reader_password, u"pw"_qs);
+        paths.append(dir.filePath(QStringLiteral("d%1.zel").arg(n)));
+        ASSERT_TRUE(para_write(paths.last(), params));
+    }
+    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), paths));
+    auto form = start();
+    const QList<QMdiSubWindow *> windows = form->panel_windows();
+    ASSERT_EQ(windows.size(), 2);
+    const auto *second = windows[1]->widget();
+    const auto *release = second->findChild<QPushButton *>(u"Command2"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return release->isEnabled(); }));
+    EXPECT_TRUE(second->findChild<QLineEdit *>(u"Text1"_qs)->text().endsWith(u" 卡機伺服器已連線"));
+
+    ASSERT_TRUE(sim.set_door(ports[1], 0x01));
+    const auto *contact = second->findChild<QLabel *>(u"Label1_1"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contact->text() == u"Not-CLOSE"; }));
+    EXPECT_EQ(second->findChild<Lamp *>(u"Shape1_1"_qs)->colour(), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(form->state().door_state[1], 1);
+
+    ASSERT_TRUE(sim.drop(ports[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !release->isEnabled(); }));
+    EXPECT_EQ(second->findChild<QLabel *>(u"Label1_0"_qs)->text(), u"Off-Line");
 }
 
 TEST_F(MainWindow, PanelLayoutTextsAndColours)
