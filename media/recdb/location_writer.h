@@ -1,0 +1,78 @@
+#pragma once
+
+#include "media/recdb/segment_index.h"
+#include "media/recdb/segment_records.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vestra {
+
+// A recorded file is closed and a new one begun after this long, and at
+// every hour boundary, so each file lies in the folder of its hour.
+inline constexpr std::uint32_t kRecordedFileSeconds = 10 * 60;
+
+// Records a received stream into one location of a database: the recording
+// goes to a file in the work area, and is committed (moved into the tree and
+// entered in the index) when it rotates or stops. Index files are replaced
+// atomically and a recording's files are in place before its entry is
+// written, so a recorder killed at any point leaves a database that opens,
+// missing at worst the file it was writing.
+class LocationWriter
+{
+public:
+    // Opens the database and the location, creating either when missing, and
+    // continues the location's last segment. capacity_bytes of 0 is unlimited;
+    // otherwise the oldest recordings go once the clips outgrow it.
+    static std::unique_ptr<LocationWriter> open(const QString &database, const QString &location,
+                                                qint64 capacity_bytes, QString *error);
+    ~LocationWriter();
+    LocationWriter(const LocationWriter &) = delete;
+    LocationWriter &operator=(const LocationWriter &) = delete;
+
+    // Begins a recording with the stream's header box and data box header.
+    bool start(const QByteArray &clip_header, QString *error = nullptr);
+    // Writes one packet as received, rotating the recorded file when due.
+    bool add_packet(const QByteArray &packet, QString *error = nullptr);
+    // Commits the file being written.
+    bool stop(QString *error = nullptr);
+
+    int committed_count() const { return committed_; }
+    qint64 recorded_bytes() const { return total_bytes_; }
+
+private:
+    LocationWriter(QString location, QString folder, QList<SegmentRecord> records,
+                   QList<ChainFile> chain, qint64 capacity_bytes);
+
+    bool begin_file(std::uint32_t time, QString *error);
+    bool commit(QString *error);
+    bool append_entry(const DssEntry &entry, QString *error);
+    bool drop_oldest(QString *error);
+    bool save_chain_file(const ChainFile &file, QString *error);
+    bool save_records(QString *error);
+    void remove_recording(const RecordId &id);
+
+    QString location_;
+    QString folder_;
+    QList<SegmentRecord> records_; // the last one is the segment recorded into
+    QList<ChainFile> chain_;
+    QList<qint64> sizes_; // of each entry's clip, in chain order
+    qint64 total_bytes_ = 0;
+    qint64 capacity_bytes_ = 0;
+    int committed_ = 0;
+
+    QByteArray header_;
+    bool started_ = false;
+    bool next_continues_ = false;
+    QFile clip_;
+    DssEntry draft_;
+    std::uint32_t file_start_ = 0;
+};
+
+} // namespace vestra

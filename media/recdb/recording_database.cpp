@@ -1,0 +1,193 @@
+#include "media/recdb/recording_database.h"
+
+#include "common/atomic_save.h"
+#include "common/big5_text.h"
+#include "media/recdb/database_layout.h"
+#include "media/recdb/location_list.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace vestra {
+namespace {
+
+void set_error(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+using ChainVisitor = std::function<bool(const ChainFile &)>;
+
+// Follows the chain file by file so that a walk can stop early. A number seen
+// twice would make the walk go round for ever, so it counts as damage.
+bool walk_chain(const QString &location_folder, const QString &location,
+                const SegmentRecord &record, const ChainVisitor &visit, QString *error)
+{
+    QSet<std::uint32_t> seen;
+    std::uint32_t number = record.dss_first;
+    for (std::uint32_t i = 0; i < record.dss_count; ++i) {
+        const QString path = segment_index_path(location_folder, location, record.number, number);
+        if (seen.contains(number)) {
+            set_error(error, u"damaged segment chain: "_qs + path);
+            return false;
+        }
+        seen.insert(number);
+        const std::optional<QByteArray> bytes = read_small_file(path, kMaxSegmentIndexSize);
+        std::optional<DssFile> file = bytes ? parse_segment_index(*bytes) : std::nullopt;
+        if (!file) {
+            set_error(error, (bytes ? u"damaged segment index: "_qs : u"missing segment index: "_qs)
+                                 + path);
+            return false;
+        }
+        const std::uint32_t next = file->next;
+        if (!visit(ChainFile{number, std::move(*file)}))
+            return true;
+        number = next;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QList<ChainFile>> read_chain(const QString &location_folder, const QString &location,
+                                           const SegmentRecord &record, QString *error)
+{
+    QList<ChainFile> chain;
+    const bool ok = walk_chain(
+        location_folder, location, record,
+        [&chain](const ChainFile &file) {
+            chain.append(file);
+            return true;
+        },
+        error);
+    if (!ok)
+        return std::nullopt;
+    return chain;
+}
+
+std::optional<RecordingDatabase> RecordingDatabase::open(const QString &path, bool create,
+                                                         QString *error)
+{
+    const std::optional<QString> folder = database_folder(path);
+    if (!folder) {
+        set_error(error, u"database path too long or empty: "_qs + path);
+        return std::nullopt;
+    }
+    const QString list_path = *folder + QString::fromUtf16(kLocationListName);
+    if (create && !QFileInfo::exists(list_path)) {
+        QString why;
+        if (!QDir().mkpath(*folder)
+            || !save_atomically(list_path, encode_location_list({}), &why)) {
+            set_error(error, u"cannot create database "_qs + *folder + u": "_qs + why);
+            return std::nullopt;
+        }
+    }
+    const std::optional<QByteArray> bytes = read_small_file(list_path, kMaxLocationListSize);
+    if (!bytes) {
+        set_error(error, u"missing location list: "_qs + list_path);
+        return std::nullopt;
+    }
+    std::optional<QList<QByteArray>> names = parse_location_list(*bytes);
+    if (!names) {
+        set_error(error, u"damaged location list: "_qs + list_path);
+        return std::nullopt;
+    }
+    return RecordingDatabase(*folder, std::move(*names));
+}
+
+QStringList RecordingDatabase::locations() const
+{
+    QStringList list;
+    for (const QByteArray &name : names_)
+        list.append(decode_cp950(name));
+    return list;
+}
+
+std::optional<RecordingLocation> RecordingDatabase::open_location(const QString &name,
+                                                                  QString *error) const
+{
+    if (!location_name_bytes(name) || !locations().contains(name)) {
+        set_error(error, u"no such location: "_qs + name);
+        return std::nullopt;
+    }
+    const QString folder = location_folder(folder_, name);
+    // A database on read-only media can still be read; only recording needs the work area.
+    QDir().mkpath(work_area_path(folder));
+    const QString records_path = segment_records_path(folder, name);
+    const std::optional<QByteArray> bytes = read_small_file(records_path, kMaxSegmentRecordsSize);
+    if (!bytes) {
+        set_error(error, u"missing segment records: "_qs + records_path);
+        return std::nullopt;
+    }
+    std::optional<QList<SegmentRecord>> segments = parse_segment_records(*bytes);
+    if (!segments) {
+        set_error(error, u"damaged segment records: "_qs + records_path);
+        return std::nullopt;
+    }
+    QList<ChainFile> chain;
+    if (!segments->isEmpty()) {
+        std::optional<QList<ChainFile>> read = read_chain(folder, name, segments->last(), error);
+        if (!read)
+            return std::nullopt;
+        chain = std::move(*read);
+    }
+    return RecordingLocation(name, folder, std::move(*segments), std::move(chain));
+}
+
+bool RecordingLocation::walk(int segment, const std::function<bool(const DssEntry &)> &visit,
+                             QString *error) const
+{
+    if (segment < 0 || segment >= segments_.size()) {
+        set_error(error, u"no such segment: "_qs + QString::number(segment));
+        return false;
+    }
+    const auto visit_file = [&visit](const ChainFile &file) {
+        for (const DssEntry &entry : file.file.entries) {
+            if (!visit(entry))
+                return false;
+        }
+        return true;
+    };
+    if (segment == segments_.size() - 1) {
+        for (const ChainFile &file : last_chain_) {
+            if (!visit_file(file))
+                break;
+        }
+        return true;
+    }
+    return walk_chain(folder_, name_, segments_[segment], visit_file, error);
+}
+
+std::optional<QList<DssEntry>> RecordingLocation::entries(int segment, QString *error) const
+{
+    QList<DssEntry> list;
+    const bool ok = walk(
+        segment,
+        [&list](const DssEntry &entry) {
+            list.append(entry);
+            return true;
+        },
+        error);
+    if (!ok)
+        return std::nullopt;
+    return list;
+}
+
+std::optional<QList<TimeInterval>> RecordingLocation::intervals(int segment, Period asked,
+                                                                QString *error) const
+{
+    IntervalCollector collector(asked);
+    if (!walk(
+            segment, [&collector](const DssEntry &entry) { return collector.add(entry); }, error))
+        return std::nullopt;
+    return collector.finish();
+}
+
+QString RecordingLocation::recorded_file(const RecordId &id) const
+{
+    return recorded_file_path(folder_, name_, id);
+}
+
+} // namespace vestra

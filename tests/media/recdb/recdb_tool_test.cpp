@@ -1,0 +1,117 @@
+#include "media/recdb/location_writer.h"
+#include "tests/media/recdb/recording_fixtures.h"
+#include "tests/support/files.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+struct ToolRun
+{
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun run_recdb(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(RECDB_TOOL_PATH), args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class RecdbTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        auto writer = LocationWriter::open(db(), u"Gate"_qs, 0, &error);
+        ASSERT_TRUE(writer) << error.toStdString();
+        const std::uint32_t t = testing::wall_seconds(2008, 5, 1, 9, 0, 26);
+        for (const std::uint32_t start : {t, t + 3600}) {
+            ASSERT_TRUE(writer->start(testing::clip_header()));
+            for (std::uint32_t s = start; s < start + 700; s += 10)
+                ASSERT_TRUE(writer->add_packet(testing::clip_packet("jpeg", s)));
+            ASSERT_TRUE(writer->stop());
+        }
+    }
+
+    QString db() const { return dir.path() + u"/db"_qs; }
+    QTemporaryDir dir;
+};
+
+TEST_F(RecdbTool, CommandsPrintOneJsonObjectInTheRecordingsWallClock)
+{
+    const QByteArray segment_start = "\"start\": \"2008-05-01 09:00:26\"";
+    struct Case
+    {
+        QStringList args;
+        QByteArray out;
+    };
+    const QList<Case> cases = {
+        {{u"locations"_qs}, "{\"locations\": [\"Gate\"]}\n"},
+        {{u"segments"_qs, u"Gate"_qs},
+         "{\"segments\": [{\"number\": 1, " + segment_start
+             + ", \"end\": \"2008-05-01 10:11:56\", \"dss_first\": 1, \"dss_count\": 1}]}\n"},
+        {{u"intervals"_qs, u"Gate"_qs, u"0"_qs},
+         "{\"intervals\": [{" + segment_start
+             + ", \"end\": \"2008-05-01 09:11:56\", \"kind\": 1, \"video_flags\": 1,"
+               " \"audio_flags\": 0}, {\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01"
+               " 10:11:56\", \"kind\": 1, \"video_flags\": 1, \"audio_flags\": 0}]}\n"},
+        {{u"intervals"_qs, u"Gate"_qs, u"0"_qs, u"2008-05-01 09:30:00"_qs,
+          u"2008-05-01 23:59:59"_qs},
+         "{\"intervals\": [{\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01 10:11:56\","
+         " \"kind\": 1, \"video_flags\": 1, \"audio_flags\": 0}]}\n"},
+        {{u"files"_qs, u"Gate"_qs, u"0"_qs},
+         "{\"files\": [{\"path\": \"Gate/0001/200805/0109/Gate0001200805010901a.hgd\", "
+             + segment_start
+             + ", \"end\": \"2008-05-01 09:10:16\"}, "
+               "{\"path\": \"Gate/0001/200805/0109/Gate00012008050109272.hgd\", "
+               "\"start\": \"2008-05-01 09:10:26\", \"end\": \"2008-05-01 09:11:56\"}, "
+               "{\"path\": \"Gate/0001/200805/010a/Gate0001200805010a01a.hgd\", "
+               "\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01 10:10:16\"}, "
+               "{\"path\": \"Gate/0001/200805/010a/Gate0001200805010a272.hgd\", "
+               "\"start\": \"2008-05-01 10:10:26\", \"end\": \"2008-05-01 10:11:56\"}]}\n"},
+    };
+    for (const Case &c : cases) {
+        QStringList args = c.args;
+        args.insert(1, db());
+        const ToolRun run = run_recdb(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err.constData();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(QJsonDocument::fromJson(run.out).isObject());
+    }
+    const ToolRun deleted = run_recdb({u"delete"_qs, db(), u"Gate"_qs});
+    EXPECT_EQ(deleted.out, "{\"locations\": []}\n");
+}
+
+TEST_F(RecdbTool, MissingOrDamagedInputExitsWithTwoAndOneLine)
+{
+    QDir().mkpath(dir.path() + u"/bad"_qs);
+    testing::write_bytes(dir.path() + u"/bad/vndp.dbs"_qs, "\xff\xff\x00\xff");
+    for (const QStringList &args : {QStringList{u"locations"_qs, dir.path() + u"/absent"_qs},
+                                    QStringList{u"locations"_qs, dir.path() + u"/bad"_qs},
+                                    QStringList{u"segments"_qs, db(), u"Lobby"_qs},
+                                    QStringList{u"intervals"_qs, db(), u"Gate"_qs, u"1"_qs},
+                                    QStringList{u"delete"_qs, db(), u"Lobby"_qs}}) {
+        const ToolRun run = run_recdb(args);
+        EXPECT_EQ(run.exit_code, 2) << args.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    }
+    EXPECT_EQ(run_recdb({u"intervals"_qs, db(), u"Gate"_qs, u"0"_qs, u"yesterday"_qs, u"today"_qs})
+                  .exit_code,
+              1);
+}
+
+} // namespace
+} // namespace vestra
