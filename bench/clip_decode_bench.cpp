@@ -125,11 +125,10 @@ int main(int argc, char **argv)
     std::printf("clip: %d s of %dx%d mp4v at %d/s, %lld bytes\n", seconds, size.width(),
                 size.height(), rate, qint64(QFile(clip).size()));
 
-    const QStringList common = {QStringLiteral("-hide_banner"), QStringLiteral("-benchmark"),
-                                QStringLiteral("-f"), QStringLiteral("m4v"),
-                                QStringLiteral("-i"), stream,
-                                QStringLiteral("-f"), QStringLiteral("null"),
-                                QStringLiteral("-")};
+    const QStringList common = {
+        QStringLiteral("-hide_banner"), QStringLiteral("-benchmark"), QStringLiteral("-f"),
+        QStringLiteral("m4v"),          QStringLiteral("-i"),         stream,
+        QStringLiteral("-f"),           QStringLiteral("null"),       QStringLiteral("-")};
     QStringList one_thread = {QStringLiteral("-threads"), QStringLiteral("1")};
     one_thread += common;
 

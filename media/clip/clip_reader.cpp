@@ -1,5 +1,7 @@
 #include "media/clip/clip_reader.h"
 
+#include "common/positional_read.h"
+
 namespace vestra {
 namespace {
 
@@ -90,7 +92,7 @@ bool ClipReader::open(const QString &path, qint64 zone_offset_s)
 
 bool ClipReader::read_at(qint64 offset, char *data, qint64 length)
 {
-    return file_.isOpen() && file_.seek(offset) && file_.read(data, length) == length;
+    return file_.isOpen() && read_at_offset(file_, offset, data, length) == length;
 }
 
 std::optional<ClipPacket> ClipReader::read_packet(qint64 offset)

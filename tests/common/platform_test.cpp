@@ -1,9 +1,11 @@
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/positional_read.h"
 #include "common/program_starter.h"
 #include "common/twips.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,23 @@ TEST(Paths, JoinsWithOneNativeSeparator)
     EXPECT_EQ(join_path(u"a"_qs, u"b.zel"_qs), u"a" + sep + u"b.zel");
     EXPECT_EQ(join_path(u"a"_qs + sep, u"b"_qs), u"a" + sep + u"b");
     EXPECT_EQ(join_path(QString(), u"b"_qs), u"b");
+}
+
+TEST(PositionalRead, ReadsAtAnOffsetAndLeavesThePositionAlone)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"bytes.bin"_qs));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("0123456789");
+    ASSERT_TRUE(file.flush());
+    file.seek(2);
+    char bytes[4] = {};
+    EXPECT_EQ(read_at_offset(file, 5, bytes, 4), 4);
+    EXPECT_EQ(QByteArrayView(bytes, 4), "5678");
+    EXPECT_EQ(read_at_offset(file, 8, bytes, 4), 2); // short at the end
+    EXPECT_EQ(QByteArrayView(bytes, 2), "89");
+    EXPECT_EQ(read_at_offset(file, 10, bytes, 4), 0);
+    EXPECT_EQ(file.pos(), 2);
 }
 
 TEST(Twips, ConvertAt96Dpi)
