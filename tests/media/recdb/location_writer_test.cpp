@@ -1,3 +1,4 @@
+#include "media/clip/clip_reader.h"
 #include "media/recdb/database_layout.h"
 #include "media/recdb/location_writer.h"
 #include "media/recdb/recording_database.h"
@@ -101,6 +102,12 @@ TEST_F(LocationWriterTest, RotatesAtTenMinutesAndHoursAndReadsBackAsRecorded)
     const QString first_clip = gate.recorded_file(entries->first().id);
     EXPECT_EQ(first_clip, gate.folder() + u"0001/202612/130a/Gate0001202612130ace4.hgd");
     EXPECT_EQ(read_bytes(first_clip), clip_header() + first.mid(0, 300).join());
+    ClipReader reader;
+    ASSERT_TRUE(reader.open(first_clip)) << reader.error().toStdString();
+    const ClipScan scan = reader.scan();
+    EXPECT_EQ(scan.packets, 600);
+    EXPECT_EQ(scan.start_ms, qint64(t0) * 1000);
+    EXPECT_EQ(scan.end_ms, qint64(t0 + 299) * 1000);
     EXPECT_EQ(read_bytes(gate.recorded_file((*entries)[1].id)),
               clip_header() + first.mid(300, 600).join());
     EXPECT_TRUE(QDir(work_area_path(gate.folder())).isEmpty());

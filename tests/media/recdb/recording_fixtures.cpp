@@ -1,6 +1,6 @@
 #include "tests/media/recdb/recording_fixtures.h"
 
-#include "media/recdb/control_file.h"
+#include "media/clip/clip_format.h"
 
 #include <QDateTime>
 
@@ -15,30 +15,18 @@ std::uint32_t wall_seconds(int year, int month, int day, int hour, int minute, i
 
 QByteArray clip_header()
 {
-    QByteArray bytes;
-    append_u32(bytes, 13);
-    bytes += "dbhd";
-    bytes += QByteArray(4, '\0');
-    bytes += char(0x10); // one stream
-    bytes += QByteArray(3, '\0');
-    bytes += char(0);
-    append_u32(bytes, 0);
-    bytes += "data";
-    return bytes;
+    ClipHeader header;
+    header.layout = 1;
+    return encode_clip_header(header);
 }
 
 QByteArray clip_packet(const char *tag, std::uint32_t time, int payload_bytes)
 {
-    QByteArray bytes;
-    append_u32(bytes, static_cast<std::uint32_t>(16 + payload_bytes));
-    bytes += QByteArray(tag, 4);
-    bytes += QByteArray(2, '\0');
-    bytes += char(0x20); // local time
-    bytes += QByteArray(2, '\0');
-    append_u32(bytes, time);
-    bytes += QByteArray(3, '\0');
-    bytes += QByteArray(payload_bytes, 'x');
-    return bytes;
+    PacketHeader header;
+    header.codec = QByteArray(tag, 4);
+    header.local_stamp = true;
+    header.stamp = time;
+    return encode_packet(header, QByteArray(payload_bytes, 'x'));
 }
 
 DssEntry video_entry(std::uint32_t start, std::uint32_t end, bool continues, std::uint8_t coding)
