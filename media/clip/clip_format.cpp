@@ -122,10 +122,10 @@ void parse_audio(QByteArrayView extension, PacketHeader &header)
     const bool has_format = flags & 0x40;
     const int count = quint8(extension[1]);
     AudioLayout layout;
-    qsizetype at = 2;
+    // The first size is stored even when the count is 0.
+    const int first = int(read_be(extension, 2, 2));
+    qsizetype at = 4;
     if (count > 0) {
-        const int first = int(read_be(extension, at, 2));
-        at += 2;
         layout.frame_sizes.push_back(first);
         for (int i = 1; i < count; ++i) {
             if (same_size) {

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         AudioCase{"SameSize", "GAMR", be(0x80'03'0020, 4), {32, 32, 32}, 8000, 1, 96},
         AudioCase{
             "Sizes", "729A", be(0x00'03'000a, 4) + be(0x000b'000c, 4), {10, 11, 12}, 8000, 1, 33},
+        // No frames: the format still follows the first-size field.
+        AudioCase{"NoFrames", "aac ", be(0x40'00'0000, 4) + be(0x00bb8001, 4), {}, 48000, 1, 0},
         AudioCase{"G7221Defaults", "7221", be(0x80'01'003c, 4), {60}, 16000, 1, 60},
         // Rate and channels after the sizes: 44100 Hz, 2 channels.
         AudioCase{
