@@ -1,6 +1,7 @@
 #include "doorparams/file_select.h"
 
 #include "common/paths.h"
+#include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/file_chooser.h"
 
@@ -18,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace vestra {
-namespace {
-
-QPushButton *make_button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 file_select::file_select(ChooserRequest &request, QWidget *parent)
     : QDialog(parent)
@@ -74,12 +64,12 @@ void file_select::build_widgets()
     name_box_ = new QLineEdit(this);
     name_box_->setObjectName(QStringLiteral("name_box"));
 
-    add_button_ = make_button(QStringLiteral("新增"), "add_button", this);
-    auto *select_button = make_button(QStringLiteral("選擇"), "select_button", this);
-    auto *cancel_button = make_button(QStringLiteral("取消"), "cancel_button", this);
-    auto *new_folder_button = make_button(QStringLiteral("新增資料夾"), "new_folder_button", this);
+    add_button_ = make_button(this, QStringLiteral("新增"), "add_button");
+    auto *select_button = make_button(this, QStringLiteral("選擇"), "select_button");
+    auto *cancel_button = make_button(this, QStringLiteral("取消"), "cancel_button");
+    auto *new_folder_button = make_button(this, QStringLiteral("新增資料夾"), "new_folder_button");
     auto *delete_folder_button =
-        make_button(QStringLiteral("刪除資料夾"), "delete_folder_button", this);
+        make_button(this, QStringLiteral("刪除資料夾"), "delete_folder_button");
 
     auto *folder_buttons = new QVBoxLayout;
     folder_buttons->addWidget(new_folder_button);

@@ -2,6 +2,7 @@
 
 #include "common/program_starter.h"
 #include "common/twips.h"
+#include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
 
 #include <QGridLayout>
@@ -44,14 +45,6 @@ std::optional<int> selected_row(const QListWidget *list)
     if (selected.isEmpty())
         return std::nullopt;
     return list->row(selected.first());
-}
-
-QPushButton *make_button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -109,12 +102,12 @@ void para_file_select::build_widgets()
     parameter_list_ = new IconGrid("parameter_list", this);
     door_list_ = new IconGrid("door_list", this);
 
-    auto *new_file = make_button(QStringLiteral("新增檔案"), "new_file_button", this);
-    auto *add = make_button(QStringLiteral("加        入"), "add_button", this);
-    auto *remove = make_button(QStringLiteral("移       除"), "remove_button", this);
-    auto *refresh = make_button(QStringLiteral("更       新"), "refresh_button", this);
-    auto *ok = make_button(QStringLiteral("確定"), "ok_button", this);
-    auto *cancel = make_button(QStringLiteral("取消"), "cancel_button", this);
+    auto *new_file = make_button(this, QStringLiteral("新增檔案"), "new_file_button");
+    auto *add = make_button(this, QStringLiteral("加        入"), "add_button");
+    auto *remove = make_button(this, QStringLiteral("移       除"), "remove_button");
+    auto *refresh = make_button(this, QStringLiteral("更       新"), "refresh_button");
+    auto *ok = make_button(this, QStringLiteral("確定"), "ok_button");
+    auto *cancel = make_button(this, QStringLiteral("取消"), "cancel_button");
 
     auto *middle = new QVBoxLayout;
     middle->addStretch();

@@ -1,6 +1,7 @@
 #include "station/vestra.h"
 
 #include "common/twips.h"
+#include "common/ui/controls.h"
 #include "station/lamp.h"
 
 #include <QApplication>
@@ -44,14 +45,6 @@ Vestra::Vestra(StationState &state, QWidget *parent)
     show_lamps();
 }
 
-QLabel *Vestra::make_label(const QString &text, const QString &name, const QRect &twips)
-{
-    auto *label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setGeometry(twips);
-    return label;
-}
-
 void Vestra::build_widgets()
 {
     // The panel is small; its captions must fit their twip boxes.
@@ -63,9 +56,9 @@ void Vestra::build_widgets()
     video->setObjectName(QStringLiteral("Vita"));
     video->setGeometry(twips_rect(0, 0, 3090, 2175));
     set_background(video, Qt::black);
-    auto *still = make_label({}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
+    auto *still = make_label(this, {}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
     still->setScaledContents(true);
-    make_label({}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
+    make_label(this, {}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
 
     struct Indicator
     {
@@ -78,7 +71,7 @@ void Vestra::build_widgets()
                                Indicator{u"REC", u"Label6_0", twips_rect(1995, 2205, 420, 180)},
                                Indicator{u"MIC OFF", u"Mic", twips_rect(2460, 2205, 690, 180)}}) {
         QLabel *label =
-            make_label(QString::fromUtf16(i.text), QString::fromUtf16(i.name), i.geometry);
+            make_label(this, QString::fromUtf16(i.text), QString::fromUtf16(i.name), i.geometry);
         label->setAlignment(Qt::AlignCenter);
         set_background(label, panel_colour::idle);
     }
@@ -93,9 +86,9 @@ void Vestra::build_widgets()
         lamps_[i] = new Lamp(this);
         lamps_[i]->setObjectName(QStringLiteral("Shape1_") + index);
         lamps_[i]->setGeometry(twips_rect(lamp_lefts[i], lamp_tops[i], kLampSize, kLampSize));
-        make_label(QString::fromUtf16(titles[i]), QStringLiteral("Label3_") + index,
+        make_label(this, QString::fromUtf16(titles[i]), QStringLiteral("Label3_") + index,
                    twips_rect(kTitleLeft, lamp_tops[i], 1000, kLampSize));
-        lamp_captions_[i] = make_label({}, QStringLiteral("Label1_") + index,
+        lamp_captions_[i] = make_label(this, {}, QStringLiteral("Label1_") + index,
                                        twips_rect(kCaptionLeft, lamp_tops[i], 780, kLampSize));
     }
 
@@ -112,7 +105,8 @@ void Vestra::build_widgets()
     message_line_->setObjectName(QStringLiteral("Text1"));
     message_line_->setGeometry(twips_rect(615, 3330, 2460, 240));
     message_line_->setReadOnly(true);
-    make_label(QStringLiteral("訊  息"), QStringLiteral("Label2"), twips_rect(120, 3360, 480, 195));
+    make_label(this, QStringLiteral("訊  息"), QStringLiteral("Label2"),
+               twips_rect(120, 3360, 480, 195));
 }
 
 void Vestra::show_lamps()

@@ -25,7 +25,6 @@ public:
     DoorPanel &panel() { return panel_; }
 
 private:
-    QLabel *make_label(const QString &text, const QString &name, const QRect &twips);
     void build_widgets();
     void show_lamps();
     void show_buttons();

@@ -1,6 +1,7 @@
 #include "station/cards/ui/setting.h"
 
 #include "common/twips.h"
+#include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
 #include "station/cards/ui/text_rule_validator.h"
 
@@ -25,25 +26,6 @@ const QString kCancelCaption = QStringLiteral("取消");
 const QString kLevelTip =
     QStringLiteral("使用權限說明：0=停用  1=一般  2=允許查詢  3=允許傳訊  4=允許控制  5=無限制");
 const QString kDoorMaskTip = QStringLiteral("自左至右編碼，1表示允許開門，0表示無權開門");
-
-template <typename W> W *place(W *widget, const char *name, QRect twips)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips);
-    return widget;
-}
-
-QLabel *label(QWidget *parent, const QString &text, const char *name, QRect twips)
-{
-    return place(new QLabel(text, parent), name, twips);
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name, QRect twips)
-{
-    auto *b = place(new QPushButton(text, parent), name, twips);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *box(QWidget *parent, const char *name, QRect twips, TextRuleValidator::Rule rule)
 {
@@ -74,11 +56,12 @@ void Setting::build_widgets()
 {
     setFixedSize(twips_to_pixels(8100), twips_to_pixels(8400));
 
-    label(this, QStringLiteral("卡         號："), "card_no_label",
-          twips_rect(150, 180, 1275, 300));
+    make_label(this, QStringLiteral("卡         號："), "card_no_label",
+               twips_rect(150, 180, 1275, 300));
     card_no_box_ = box(this, "card_no_box", twips_rect(1425, 150, 2250, 330),
                        &CardEditor::card_no_text_allowed);
-    label(this, QStringLiteral("格         式："), "format_label", twips_rect(150, 630, 1275, 300));
+    make_label(this, QStringLiteral("格         式："), "format_label",
+               twips_rect(150, 630, 1275, 300));
     format_wg_ = place(new QRadioButton(QStringLiteral("WG"), this), "format_wg",
                        twips_rect(1425, 600, 900, 330));
     format_aba_ = place(new QRadioButton(QStringLiteral("ABA"), this), "format_aba",
@@ -88,17 +71,18 @@ void Setting::build_widgets()
     formats->addButton(format_wg_);
     formats->addButton(format_aba_);
 
-    add_button_ = button(this, kAddCaption, "add_button", twips_rect(6000, 150, 1350, 390));
-    confirm_button_ =
-        button(this, QStringLiteral("確定"), "confirm_button", twips_rect(6000, 600, 1350, 390));
-    delete_button_ =
-        button(this, QStringLiteral("刪除"), "delete_button", twips_rect(6000, 1050, 1350, 390));
+    add_button_ = make_button(this, kAddCaption, "add_button", twips_rect(6000, 150, 1350, 390));
+    confirm_button_ = make_button(this, QStringLiteral("確定"), "confirm_button",
+                                  twips_rect(6000, 600, 1350, 390));
+    delete_button_ = make_button(this, QStringLiteral("刪除"), "delete_button",
+                                 twips_rect(6000, 1050, 1350, 390));
 
-    label(this, QStringLiteral("持  卡  人："), "holder_label", twips_rect(150, 1080, 1275, 300));
+    make_label(this, QStringLiteral("持  卡  人："), "holder_label",
+               twips_rect(150, 1080, 1275, 300));
     holder_box_ =
         box(this, "holder_box", twips_rect(1425, 1050, 2250, 330), &CardEditor::free_text_allowed);
 
-    label(this, QStringLiteral("使用權限："), "level_label", twips_rect(150, 1530, 1275, 300));
+    make_label(this, QStringLiteral("使用權限："), "level_label", twips_rect(150, 1530, 1275, 300));
     level_box_ =
         box(this, "level_box", twips_rect(1425, 1500, 600, 330), &CardEditor::level_text_allowed);
     level_list_ = place(new QComboBox(this), "level_list", twips_rect(2175, 1500, 1500, 330));
@@ -108,47 +92,53 @@ void Setting::build_widgets()
     level_list_->setCurrentIndex(-1);
     level_list_->setToolTip(kLevelTip);
 
-    label(this, QStringLiteral("MSN密碼："), "password_label", twips_rect(150, 1980, 1275, 300));
+    make_label(this, QStringLiteral("MSN密碼："), "password_label",
+               twips_rect(150, 1980, 1275, 300));
     password_box_ = box(this, "password_box", twips_rect(1425, 1950, 2250, 330),
                         &CardEditor::free_text_allowed);
     password_box_->setEchoMode(QLineEdit::Password);
     password_box_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    auto *password_change = button(this, QStringLiteral("更改"), "password_change_button",
-                                   twips_rect(3825, 1935, 900, 360));
+    auto *password_change = make_button(this, QStringLiteral("更改"), "password_change_button",
+                                        twips_rect(3825, 1935, 900, 360));
 
-    label(this, QStringLiteral("開門權限："), "door_mask_label", twips_rect(150, 2430, 1275, 300));
+    make_label(this, QStringLiteral("開門權限："), "door_mask_label",
+               twips_rect(150, 2430, 1275, 300));
     door_mask_box_ = box(this, "door_mask_box", twips_rect(1425, 2400, 2250, 330),
                          &CardEditor::door_mask_text_allowed);
     door_mask_box_->setToolTip(kDoorMaskTip);
-    door_mask_change_button_ = button(this, QStringLiteral("更改"), "door_mask_change_button",
-                                      twips_rect(3825, 2385, 900, 360));
+    door_mask_change_button_ = make_button(this, QStringLiteral("更改"), "door_mask_change_button",
+                                           twips_rect(3825, 2385, 900, 360));
 
-    label(this, QStringLiteral("訊息："), "message_label", twips_rect(150, 2880, 1275, 300));
-    message_line_ = label(this, QString(), "message_line", twips_rect(1425, 2880, 6300, 300));
+    make_label(this, QStringLiteral("訊息："), "message_label", twips_rect(150, 2880, 1275, 300));
+    message_line_ = make_label(this, QString(), "message_line", twips_rect(1425, 2880, 6300, 300));
 
-    label(this, QStringLiteral("卡          號   |"), "list_heading_0",
-          twips_rect(150, 3330, 1800, 270));
-    label(this, QStringLiteral("持卡人 |"), "list_heading_1", twips_rect(1950, 3330, 1050, 270));
-    label(this, QStringLiteral("權  限 |"), "list_heading_2", twips_rect(3000, 3330, 1050, 270));
-    label(this, QStringLiteral("進/出 "), "list_heading_3", twips_rect(4050, 3330, 900, 270));
+    make_label(this, QStringLiteral("卡          號   |"), "list_heading_0",
+               twips_rect(150, 3330, 1800, 270));
+    make_label(this, QStringLiteral("持卡人 |"), "list_heading_1",
+               twips_rect(1950, 3330, 1050, 270));
+    make_label(this, QStringLiteral("權  限 |"), "list_heading_2",
+               twips_rect(3000, 3330, 1050, 270));
+    make_label(this, QStringLiteral("進/出 "), "list_heading_3", twips_rect(4050, 3330, 900, 270));
     card_list_ = place(new QListWidget(this), "card_list", twips_rect(150, 3600, 7650, 3000));
 
-    label(this, QStringLiteral("檔案匯出/入："), "export_label", twips_rect(150, 6810, 1425, 300));
+    make_label(this, QStringLiteral("檔案匯出/入："), "export_label",
+               twips_rect(150, 6810, 1425, 300));
     path_box_ = place(new QLineEdit(this), "path_box", twips_rect(1575, 6780, 3000, 330));
-    auto *choose_path = button(this, QStringLiteral("選擇路徑"), "choose_path_button",
-                               twips_rect(4650, 6765, 1125, 360));
-    auto *export_button =
-        button(this, QStringLiteral("匯出"), "export_button", twips_rect(5850, 6765, 900, 360));
-    auto *import_button =
-        button(this, QStringLiteral("匯入"), "import_button", twips_rect(6825, 6765, 900, 360));
+    auto *choose_path = make_button(this, QStringLiteral("選擇路徑"), "choose_path_button",
+                                    twips_rect(4650, 6765, 1125, 360));
+    auto *export_button = make_button(this, QStringLiteral("匯出"), "export_button",
+                                      twips_rect(5850, 6765, 900, 360));
+    auto *import_button = make_button(this, QStringLiteral("匯入"), "import_button",
+                                      twips_rect(6825, 6765, 900, 360));
 
-    label(this, QStringLiteral("權限說明："), "legend_label", twips_rect(150, 7290, 1275, 300));
+    make_label(this, QStringLiteral("權限說明："), "legend_label",
+               twips_rect(150, 7290, 1275, 300));
     const char16_t *legend[] = {u"0 = 停用",     u"1 = 一般",     u"2 = 允許觀看",
                                 u"3 = 允許查詢", u"4 = 允許控制", u"5 = 無限制"};
     for (int i = 0; i < 6; ++i) {
         const QByteArray name = "legend_" + QByteArray::number(i);
-        label(this, QString::fromUtf16(legend[i]), name.constData(),
-              twips_rect(1425 + (i % 3) * 2100, 7290 + (i / 3) * 330, 2000, 300));
+        make_label(this, QString::fromUtf16(legend[i]), name.constData(),
+                   twips_rect(1425 + (i % 3) * 2100, 7290 + (i / 3) * 330, 2000, 300));
     }
 
     connect(format_aba_, &QRadioButton::toggled, this,
