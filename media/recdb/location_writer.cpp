@@ -1,6 +1,7 @@
 #include "media/recdb/location_writer.h"
 
 #include "common/atomic_save.h"
+#include "media/clip/clip_reader.h"
 #include "media/recdb/database_layout.h"
 #include "media/recdb/database_maintenance.h"
 #include "media/recdb/packet_facts.h"
@@ -28,6 +29,18 @@ void widen(bool &present, std::uint32_t &start, std::uint32_t &end, std::uint32_
     present = true;
 }
 
+// Widens the entry's span for the packet's medium; the latest coding wins.
+void note_packet(DssEntry &entry, const PacketFacts &facts)
+{
+    if (facts.video) {
+        widen(entry.has_video, entry.video_start, entry.video_end, facts.time);
+        entry.video_coding = facts.coding;
+    } else {
+        widen(entry.has_audio, entry.audio_start, entry.audio_end, facts.time);
+        entry.audio_coding = facts.coding;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<LocationWriter> LocationWriter::open(const QString &database,
@@ -44,8 +57,11 @@ std::unique_ptr<LocationWriter> LocationWriter::open(const QString &database,
     QList<SegmentRecord> records = opened->segments();
     if (records.isEmpty())
         records.append(SegmentRecord{.number = 1});
-    return std::unique_ptr<LocationWriter>(new LocationWriter(
+    std::unique_ptr<LocationWriter> writer(new LocationWriter(
         location, opened->folder(), std::move(records), opened->last_chain(), capacity_bytes));
+    if (!writer->recover_work_area(error))
+        return nullptr;
+    return writer;
 }
 
 LocationWriter::LocationWriter(QString location, QString folder, QList<SegmentRecord> records,
@@ -102,13 +118,7 @@ bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
         set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
         return false;
     }
-    if (facts->video) {
-        widen(draft_.has_video, draft_.video_start, draft_.video_end, t);
-        draft_.video_coding = facts->coding;
-    } else {
-        widen(draft_.has_audio, draft_.audio_start, draft_.audio_end, t);
-        draft_.audio_coding = facts->coding;
-    }
+    note_packet(draft_, *facts);
     return true;
 }
 
@@ -120,7 +130,7 @@ bool LocationWriter::stop(QString *error)
     return ok;
 }
 
-bool LocationWriter::begin_file(std::uint32_t time, QString *error)
+RecordId LocationWriter::free_id(std::uint32_t time) const
 {
     const QDateTime wall = QDateTime::fromSecsSinceEpoch(time, Qt::UTC);
     RecordId id;
@@ -137,6 +147,13 @@ bool LocationWriter::begin_file(std::uint32_t time, QString *error)
            && (QFileInfo::exists(recorded_file_path(folder_, location_, id))
                || QFileInfo::exists(work_area + recording_name(location_, id) + u".hgd")))
         ++id.g;
+    return id;
+}
+
+bool LocationWriter::begin_file(std::uint32_t time, QString *error)
+{
+    const RecordId id = free_id(time);
+    const QString work_area = work_area_path(folder_);
     QDir().mkpath(work_area);
     clip_.setFileName(work_area + recording_name(location_, id) + u".hgd");
     if (!clip_.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -161,12 +178,20 @@ bool LocationWriter::commit(QString *error)
         set_error(error, u"cannot write "_qs + clip_.fileName());
         return false;
     }
-    const QString work_area = work_area_path(folder_);
-    const QString name = recording_name(location_, draft_.id);
-    QDir().mkpath(folder_ + *recording_folder(draft_.id));
+    if (!commit_file(clip_.fileName(), draft_, size, error))
+        return false;
+    ++committed_;
+    return true;
+}
+
+bool LocationWriter::commit_file(const QString &work_clip, const DssEntry &entry, qint64 size,
+                                 QString *error)
+{
+    const QString base = work_clip.chopped(3);
+    QDir().mkpath(folder_ + *recording_folder(entry.id));
     for (const char *extension : kRecordedExtensions) {
-        const QString from = work_area + name + u'.' + QLatin1StringView(extension);
-        const QString to = recorded_file_path(folder_, location_, draft_.id, extension);
+        const QString from = base + QLatin1StringView(extension);
+        const QString to = recorded_file_path(folder_, location_, entry.id, extension);
         // The companions start empty: nothing is bookmarked and no index is kept.
         if (!QFileInfo::exists(from))
             QFile(from).open(QIODevice::WriteOnly);
@@ -175,13 +200,40 @@ bool LocationWriter::commit(QString *error)
             return false;
         }
     }
-    if (!append_entry(draft_, error))
+    if (!append_entry(entry, error))
         return false;
     sizes_.append(size);
     total_bytes_ += size;
-    ++committed_;
     while (capacity_bytes_ > 0 && total_bytes_ > capacity_bytes_ && sizes_.size() > 1) {
         if (!drop_oldest(error))
+            return false;
+    }
+    return true;
+}
+
+bool LocationWriter::recover_work_area(QString *error)
+{
+    const QString work_area = work_area_path(folder_);
+    const QStringList left =
+        QDir(work_area).entryList({location_ + u"*.hgd"_qs}, QDir::Files, QDir::Name);
+    for (const QString &name : left) {
+        const QString path = work_area + name;
+        DssEntry entry;
+        ClipReader reader;
+        if (reader.open(path)) {
+            // The reader stops before a packet the kill cut short.
+            while (const std::optional<ClipPacket> packet = reader.next_packet()) {
+                if (const std::optional<PacketFacts> facts = read_packet_facts(packet->bytes))
+                    note_packet(entry, *facts);
+            }
+        }
+        if (!entry.has_video && !entry.has_audio) {
+            QFile::remove(path); // nothing was recorded in it
+            continue;
+        }
+        entry.id = free_id(std::min(entry.has_video ? entry.video_start : entry.audio_start,
+                                    entry.has_audio ? entry.audio_start : entry.video_start));
+        if (!commit_file(path, entry, QFileInfo(path).size(), error))
             return false;
     }
     return true;

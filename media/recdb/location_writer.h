@@ -28,8 +28,9 @@ class LocationWriter
 {
 public:
     // Opens the database and the location, creating either when missing, and
-    // continues the location's last segment. capacity_bytes of 0 is unlimited;
-    // otherwise the oldest recordings go once the clips outgrow it.
+    // continues the location's last segment. Recordings a killed recorder left
+    // in the work area are indexed first, each as a run of its own. capacity_bytes of 0 is
+    // unlimited; otherwise the oldest recordings go once the clips outgrow it.
     static std::unique_ptr<LocationWriter> open(const QString &database, const QString &location,
                                                 qint64 capacity_bytes, QString *error);
     ~LocationWriter();
@@ -50,8 +51,11 @@ private:
     LocationWriter(QString location, QString folder, QList<SegmentRecord> records,
                    QList<ChainFile> chain, qint64 capacity_bytes);
 
+    RecordId free_id(std::uint32_t time) const;
     bool begin_file(std::uint32_t time, QString *error);
     bool commit(QString *error);
+    bool commit_file(const QString &work_clip, const DssEntry &entry, qint64 size, QString *error);
+    bool recover_work_area(QString *error);
     bool append_entry(const DssEntry &entry, QString *error);
     bool drop_oldest(QString *error);
     bool save_chain_file(const ChainFile &file, QString *error);

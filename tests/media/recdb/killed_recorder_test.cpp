@@ -1,6 +1,9 @@
+#include "media/recdb/database_layout.h"
+#include "media/recdb/location_writer.h"
 #include "media/recdb/recording_database.h"
 #include "tests/media/recdb/recording_fixtures.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,9 +54,23 @@ TEST(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
         for (const DssEntry &entry : *entries)
             EXPECT_TRUE(QFileInfo(gate->recorded_file(entry.id)).size() > 0)
                 << gate->recorded_file(entry.id).toStdString();
-        EXPECT_EQ(gate->intervals(0, segment_period(gate->segments().first()), &error)->size(),
-                  run + 1);
+        // Each run is one interval from its first second; a clip the kill cut
+        // short, indexed by the next run, stands alone in between.
+        const auto intervals = gate->intervals(0, segment_period(gate->segments().first()), &error);
+        ASSERT_TRUE(intervals) << error.toStdString();
+        int run_starts = 0;
+        for (const TimeInterval &interval : *intervals)
+            run_starts += (interval.period.start - start) % 86400 == 0;
+        EXPECT_EQ(run_starts, run + 1);
     }
+    // The next recorder indexes what the last one left half written.
+    const auto writer = LocationWriter::open(db, u"Gate"_qs, 0, nullptr);
+    ASSERT_TRUE(writer);
+    const auto gate =
+        RecordingDatabase::open(db, false, nullptr)->open_location(u"Gate"_qs, nullptr);
+    ASSERT_TRUE(gate);
+    EXPECT_TRUE(QDir(work_area_path(gate->folder())).entryList({u"*.hgd"_qs}).isEmpty());
+    EXPECT_GE(gate->entries(0, nullptr)->size(), indexed);
 }
 
 } // namespace

@@ -180,6 +180,35 @@ TEST_F(LocationWriterTest, CapacityDropsTheOldestRecordingsWithTheirEntriesAndFo
               (QStringList{u"0112"_qs, u"0113"_qs, u"0114"_qs}));
 }
 
+TEST_F(LocationWriterTest, IndexesWhatAKilledRecorderLeftInTheWorkArea)
+{
+    const std::uint32_t t0 = wall_seconds(2026, 2, 1, 7, 0, 0);
+    {
+        auto writer = open_writer();
+        record(*writer, t0, t0 + 9);
+    }
+    const QString work_area = work_area_path(open_gate().folder());
+    // One clip cut off in the middle of its last packet, one with only its header.
+    const QByteArray cut = clip_header() + clip_packet("mp4v", t0 + 60)
+                           + clip_packet("7221", t0 + 61) + clip_packet("mp4v", t0 + 62)
+                           + clip_packet("mp4v", t0 + 99).left(9);
+    testing::write_bytes(work_area + u"Gate0001202602010700e10.hgd"_qs, cut);
+    testing::write_bytes(work_area + u"Gate0001202602010700e11.hgd"_qs, clip_header());
+
+    auto writer = open_writer();
+    EXPECT_EQ(writer->committed_count(), 0);
+    EXPECT_TRUE(QDir(work_area).entryList(QDir::Files).isEmpty());
+    const RecordingLocation gate = open_gate();
+    const auto entries = gate.entries(0, nullptr);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2);
+    const DssEntry &recovered = entries->last();
+    EXPECT_FALSE(recovered.continues);
+    EXPECT_EQ(entry_period(recovered), (Period{t0 + 60, t0 + 62}));
+    EXPECT_TRUE(recovered.has_audio);
+    EXPECT_EQ(read_bytes(gate.recorded_file(recovered.id)), cut);
+}
+
 TEST_F(LocationWriterTest, RefusesPacketsOutsideARecordingOrWithoutAKnownCodec)
 {
     auto writer = open_writer();
