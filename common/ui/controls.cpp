@@ -5,8 +5,7 @@
 
 namespace vestra {
 
-QLabel *make_label(QWidget *parent, const QString &text, QAnyStringView name,
-                   const QRect &geometry)
+QLabel *make_label(QWidget *parent, const QString &text, QAnyStringView name, const QRect &geometry)
 {
     return place(new QLabel(text, parent), name, geometry);
 }
