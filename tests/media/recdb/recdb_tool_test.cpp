@@ -1,11 +1,11 @@
 #include "media/recdb/location_writer.h"
 #include "tests/media/recdb/recording_fixtures.h"
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,19 +13,11 @@
 namespace vestra {
 namespace {
 
-struct ToolRun
-{
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using testing::ToolRun;
 
 ToolRun run_recdb(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(RECDB_TOOL_PATH), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return testing::run_tool(QStringLiteral(RECDB_TOOL_PATH), args);
 }
 
 class RecdbTool : public ::testing::Test

@@ -1,8 +1,8 @@
 #include "tests/media/clip/clip_bytes.h"
 #include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,27 +10,19 @@
 namespace vestra {
 namespace {
 
+using testing::ToolRun;
+
 using testing::be;
 using testing::bit_string;
 using testing::packet;
 
-struct ToolRun
-{
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 ToolRun run_hgdtool(const QStringList &args)
 {
-    QProcess process;
     // Taipei is eight hours east of UTC, without daylight saving.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TZ"_qs, u"Asia/Taipei"_qs);
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u"/hgdtool"_qs, args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return testing::run_tool(QCoreApplication::applicationDirPath() + u"/hgdtool"_qs, args,
+                             environment);
 }
 
 class HgdTool : public ::testing::Test
