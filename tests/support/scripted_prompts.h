@@ -52,10 +52,11 @@ private:
     // An empty script answers as a cancel.
     static std::optional<QString> next_answer(std::deque<std::optional<QString>> &script)
     {
-        if (script.empty())
-            return std::nullopt;
-        std::optional<QString> answer = script.front();
-        script.pop_front();
+        std::optional<QString> answer;
+        if (!script.empty()) {
+            answer.swap(script.front());
+            script.pop_front();
+        }
         return answer;
     }
 };
