@@ -18,6 +18,19 @@ void set_error(QString *error, const QString &text)
         *error = text;
 }
 
+// Reads and parses one control file; on failure says whether it was missing
+// or damaged, naming what it is and where.
+template <typename Parse>
+auto read_control_file(const QString &path, qint64 max_size, Parse parse, const QString &what,
+                       QString *error) -> decltype(parse(QByteArray()))
+{
+    const std::optional<QByteArray> bytes = read_small_file(path, max_size);
+    auto parsed = bytes ? parse(*bytes) : std::nullopt;
+    if (!parsed)
+        set_error(error, (bytes ? u"damaged "_qs : u"missing "_qs) + what + u": "_qs + path);
+    return parsed;
+}
+
 using ChainVisitor = std::function<bool(const ChainFile &)>;
 
 // Follows the chain file by file so that a walk can stop early. A number seen
@@ -34,13 +47,10 @@ bool walk_chain(const QString &location_folder, const QString &location,
             return false;
         }
         seen.insert(number);
-        const std::optional<QByteArray> bytes = read_small_file(path, kMaxSegmentIndexSize);
-        std::optional<DssFile> file = bytes ? parse_segment_index(*bytes) : std::nullopt;
-        if (!file) {
-            set_error(error, (bytes ? u"damaged segment index: "_qs : u"missing segment index: "_qs)
-                                 + path);
+        std::optional<DssFile> file = read_control_file(
+            path, kMaxSegmentIndexSize, parse_segment_index, u"segment index"_qs, error);
+        if (!file)
             return false;
-        }
         const std::uint32_t next = file->next;
         if (!visit(ChainFile{number, std::move(*file)}))
             return true;
@@ -84,16 +94,10 @@ std::optional<RecordingDatabase> RecordingDatabase::open(const QString &path, bo
             return std::nullopt;
         }
     }
-    const std::optional<QByteArray> bytes = read_small_file(list_path, kMaxLocationListSize);
-    if (!bytes) {
-        set_error(error, u"missing location list: "_qs + list_path);
+    std::optional<QList<QByteArray>> names = read_control_file(
+        list_path, kMaxLocationListSize, parse_location_list, u"location list"_qs, error);
+    if (!names)
         return std::nullopt;
-    }
-    std::optional<QList<QByteArray>> names = parse_location_list(*bytes);
-    if (!names) {
-        set_error(error, u"damaged location list: "_qs + list_path);
-        return std::nullopt;
-    }
     return RecordingDatabase(*folder, std::move(*names));
 }
 
@@ -116,16 +120,10 @@ std::optional<RecordingLocation> RecordingDatabase::open_location(const QString 
     // A database on read-only media can still be read; only recording needs the work area.
     QDir().mkpath(work_area_path(folder));
     const QString records_path = segment_records_path(folder, name);
-    const std::optional<QByteArray> bytes = read_small_file(records_path, kMaxSegmentRecordsSize);
-    if (!bytes) {
-        set_error(error, u"missing segment records: "_qs + records_path);
+    std::optional<QList<SegmentRecord>> segments = read_control_file(
+        records_path, kMaxSegmentRecordsSize, parse_segment_records, u"segment records"_qs, error);
+    if (!segments)
         return std::nullopt;
-    }
-    std::optional<QList<SegmentRecord>> segments = parse_segment_records(*bytes);
-    if (!segments) {
-        set_error(error, u"damaged segment records: "_qs + records_path);
-        return std::nullopt;
-    }
     QList<ChainFile> chain;
     if (!segments->isEmpty()) {
         std::optional<QList<ChainFile>> read = read_chain(folder, name, segments->last(), error);
