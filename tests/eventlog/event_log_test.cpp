@@ -1,0 +1,106 @@
+#include "common/clock.h"
+#include "eventlog/event_log.h"
+#include "tests/support/files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+// Expected bytes were produced with python3's cp950 codec.
+struct LogCase
+{
+    const char *what;
+    QDateTime time;
+    LogEvent event;
+    const char *daily_name;
+    const char *monthly_name;
+    QByteArray daily;
+    QByteArray monthly;
+};
+
+QList<LogCase> log_cases()
+{
+    return {
+        {"accepted card at the entry reader", QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)),
+         // 陳大文, 進
+         {u"0004212345"_qs, u"陳大文"_qs, u"進"_qs}, "2024-3-7.txt", "2024-3.txt",
+         QByteArray("\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n"),
+         QByteArray(
+             "\"3 7\",\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n")},
+        {"door code", QDateTime(QDate(2024, 12, 1), QTime(9, 0, 3)),
+         // 密碼開門, two spaces
+         {u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs}, "2024-12-1.txt", "2024-12.txt",
+         QByteArray("\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n"),
+         QByteArray(
+             "\"12 1\",\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n")},
+        {"short card number, quotes in the holder, exit reader",
+         QDateTime(QDate(2025, 10, 23), QTime(23, 59, 59)),
+         // 王"小"明 is written 王”小”明; 出
+         {u"12345"_qs, u"王\"小\"明"_qs, u"出"_qs}, "2025-10-23.txt", "2025-10.txt",
+         QByteArray("\"23:59:59\",\"12345\",\"\xa4\xfd\xa1\xa8\xa4p\xa1\xa8\xa9\xfa\",\"\xa5X\"\r\n"),
+         QByteArray("\"10 23\",\"23:59:59\",\"12345\",\"\xa4\xfd\xa1\xa8\xa4p\xa1\xa8\xa9\xfa\","
+                    "\"\xa5X\"\r\n")},
+    };
+}
+
+TEST(EventLog, WritesBothLinesByteForByte)
+{
+    for (const LogCase &c : log_cases()) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        FakeClock clock(c.time);
+        ScopedClock installed(clock);
+
+        ASSERT_EQ(log_event(c.event.card_no, c.event.second, c.event.third, dir.path()),
+                  LogResult::written);
+        EXPECT_EQ(testing::read_bytes(dir.filePath(QString::fromLatin1(c.daily_name))), c.daily);
+        EXPECT_EQ(testing::read_bytes(dir.filePath(QString::fromLatin1(c.monthly_name))),
+                  c.monthly);
+
+        // A second event appends; nothing earlier is rewritten.
+        ASSERT_EQ(log_event(c.event.card_no, c.event.second, c.event.third, dir.path()),
+                  LogResult::written);
+        EXPECT_EQ(testing::read_bytes(dir.filePath(QString::fromLatin1(c.daily_name))),
+                  c.daily + c.daily);
+        EXPECT_EQ(testing::read_bytes(dir.filePath(QString::fromLatin1(c.monthly_name))),
+                  c.monthly + c.monthly);
+    }
+}
+
+TEST(EventLog, MissingFolderWritesNothing)
+{
+    QTemporaryDir dir;
+    FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
+    ScopedClock installed(clock);
+
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"gone"_qs)),
+              LogResult::missing_folder);
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, QString()),
+              LogResult::missing_folder);
+    // A file where the folder should be is not a folder either.
+    testing::write_bytes(dir.filePath(u"plain"_qs), "x");
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"plain"_qs)),
+              LogResult::missing_folder);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{u"plain"_qs});
+    EXPECT_EQ(kMissingLogFolder, u"該路徑不存在，無法紀錄");
+}
+
+TEST(EventLog, UnwritableLogIsReportedAsFailure)
+{
+    QTemporaryDir dir;
+    FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
+    ScopedClock installed(clock);
+    // The daily log's name is taken by a folder, so it cannot be opened.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"2024-3-7.txt"_qs));
+
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.path()),
+              LogResult::write_failed);
+}
+
+} // namespace
+} // namespace vestra
