@@ -25,23 +25,30 @@ struct LogCase
 QList<LogCase> log_cases()
 {
     return {
-        {"accepted card at the entry reader", QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)),
+        {"accepted card at the entry reader",
+         QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)),
          // 陳大文, 進
-         {u"0004212345"_qs, u"陳大文"_qs, u"進"_qs}, "2024-3-7.txt", "2024-3.txt",
+         {u"0004212345"_qs, u"陳大文"_qs, u"進"_qs},
+         "2024-3-7.txt",
+         "2024-3.txt",
          QByteArray("\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n"),
-         QByteArray(
-             "\"3 7\",\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n")},
-        {"door code", QDateTime(QDate(2024, 12, 1), QTime(9, 0, 3)),
+         QByteArray("\"3 7\",\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n")},
+        {"door code",
+         QDateTime(QDate(2024, 12, 1), QTime(9, 0, 3)),
          // 密碼開門, two spaces
-         {u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs}, "2024-12-1.txt", "2024-12.txt",
+         {u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs},
+         "2024-12-1.txt",
+         "2024-12.txt",
          QByteArray("\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n"),
-         QByteArray(
-             "\"12 1\",\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n")},
+         QByteArray("\"12 1\",\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n")},
         {"short card number, quotes in the holder, exit reader",
          QDateTime(QDate(2025, 10, 23), QTime(23, 59, 59)),
          // 王"小"明 is written 王”小”明; 出
-         {u"12345"_qs, u"王\"小\"明"_qs, u"出"_qs}, "2025-10-23.txt", "2025-10.txt",
-         QByteArray("\"23:59:59\",\"12345\",\"\xa4\xfd\xa1\xa8\xa4p\xa1\xa8\xa9\xfa\",\"\xa5X\"\r\n"),
+         {u"12345"_qs, u"王\"小\"明"_qs, u"出"_qs},
+         "2025-10-23.txt",
+         "2025-10.txt",
+         QByteArray(
+             "\"23:59:59\",\"12345\",\"\xa4\xfd\xa1\xa8\xa4p\xa1\xa8\xa9\xfa\",\"\xa5X\"\r\n"),
          QByteArray("\"10 23\",\"23:59:59\",\"12345\",\"\xa4\xfd\xa1\xa8\xa4p\xa1\xa8\xa9\xfa\","
                     "\"\xa5X\"\r\n")},
     };
@@ -79,8 +86,7 @@ TEST(EventLog, MissingFolderWritesNothing)
 
     EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"gone"_qs)),
               LogResult::missing_folder);
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, QString()),
-              LogResult::missing_folder);
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, QString()), LogResult::missing_folder);
     // A file where the folder should be is not a folder either.
     testing::write_bytes(dir.filePath(u"plain"_qs), "x");
     EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"plain"_qs)),
@@ -98,8 +104,7 @@ TEST(EventLog, UnwritableLogIsReportedAsFailure)
     // The daily log's name is taken by a folder, so it cannot be opened.
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"2024-3-7.txt"_qs));
 
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.path()),
-              LogResult::write_failed);
+    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.path()), LogResult::write_failed);
 }
 
 } // namespace
