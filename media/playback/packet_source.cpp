@@ -1,0 +1,44 @@
+#include "media/playback/packet_source.h"
+
+#include <algorithm>
+
+namespace vestra {
+
+std::unique_ptr<ClipSource> ClipSource::open(const QString &path, qint64 zone_offset_s,
+                                             QString *error)
+{
+    std::unique_ptr<ClipSource> source(new ClipSource);
+    if (!source->reader_.open(path, zone_offset_s)) {
+        *error = source->reader_.error();
+        return nullptr;
+    }
+    source->scan_ = source->reader_.scan();
+    source->rewind();
+    return source;
+}
+
+std::optional<TimedPacket> ClipSource::next()
+{
+    auto packet = reader_.next_packet();
+    if (!packet)
+        return std::nullopt;
+    const qint64 time = reader_.time_ms(packet->header);
+    return TimedPacket{std::move(*packet), time};
+}
+
+void ClipSource::rewind()
+{
+    reader_.seek(reader_.header().first_packet_offset());
+}
+
+void ClipSource::seek(qint64 time_ms)
+{
+    const auto &points = scan_.seek_points;
+    auto after = std::upper_bound(points.begin(), points.end(), time_ms,
+                                  [](qint64 t, const SeekPoint &p) { return t < p.time_ms; });
+    if (after != points.begin())
+        --after;
+    reader_.seek(after != points.end() ? after->offset : reader_.header().first_packet_offset());
+}
+
+} // namespace vestra

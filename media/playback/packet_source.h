@@ -1,0 +1,55 @@
+#pragma once
+
+#include "media/clip/clip_reader.h"
+
+#include <optional>
+
+namespace vestra {
+
+// A packet with its local time in milliseconds.
+struct TimedPacket
+{
+    ClipPacket packet;
+    qint64 time_ms = 0;
+};
+
+// Where the playback control takes its packets from, in time order: one clip
+// file, or the recorded files of a period. Dropping the source releases its files.
+class PacketSource
+{
+public:
+    virtual ~PacketSource() = default;
+    virtual qint64 start_ms() const = 0;
+    virtual qint64 end_ms() const = 0;
+    // The next packet; nothing at the end.
+    virtual std::optional<TimedPacket> next() = 0;
+    // Back to the very first packet.
+    virtual void rewind() = 0;
+    // Puts the cursor on the last seek point at or before time_ms (the first
+    // one when time_ms lies before it), so decoding can start there.
+    virtual void seek(qint64 time_ms) = 0;
+};
+
+// One clip file, read only, with its seek points from a header scan.
+class ClipSource : public PacketSource
+{
+public:
+    // Nothing, with error set, when the clip cannot be opened.
+    static std::unique_ptr<ClipSource> open(const QString &path, qint64 zone_offset_s,
+                                            QString *error);
+
+    qint64 start_ms() const override { return scan_.start_ms; }
+    qint64 end_ms() const override { return scan_.end_ms; }
+    std::optional<TimedPacket> next() override;
+    void rewind() override;
+    void seek(qint64 time_ms) override;
+    ClipKind kind() const { return reader_.kind(); }
+
+private:
+    ClipSource() = default;
+
+    ClipReader reader_;
+    ClipScan scan_;
+};
+
+} // namespace vestra

@@ -1,0 +1,283 @@
+#include "media/playback/playback_ctrl.h"
+
+#include "common/clock.h"
+#include "media/decode/audio_decoder.h"
+#include "media/decode/video_decoder.h"
+
+#include <algorithm>
+
+namespace vestra {
+namespace {
+
+bool valid_speed(int speed)
+{
+    return (speed >= 0 && speed <= 16) || (speed <= -2 && speed >= -16);
+}
+
+qint64 wall_ms()
+{
+    return clock().now().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+PlaybackCtrl::PlaybackCtrl(std::unique_ptr<AudioOutput> audio, QObject *parent)
+    : QObject(parent)
+    , audio_(audio ? std::move(audio) : std::make_unique<SystemAudioOutput>())
+    , zone_offset_s_(local_standard_offset_s())
+{
+    timer_.setInterval(tick_interval_ms);
+    connect(&timer_, &QTimer::timeout, this, &PlaybackCtrl::tick);
+}
+
+PlaybackCtrl::~PlaybackCtrl() = default;
+
+int PlaybackCtrl::PlayFileName(const QString &path)
+{
+    halt();
+    close_media();
+    file_name_ = path;
+    status_text_.clear();
+    if (in_request_)
+        opened_in_request_ = !path.isEmpty();
+    if (path.isEmpty()) {
+        emit picture_changed();
+        return playback_result::ok;
+    }
+    QString error;
+    source_ = ClipSource::open(path, zone_offset_s_, &error);
+    if (!source_) {
+        status_text_ = error;
+        emit picture_changed();
+        emit OnPlaybackStatus(eOpenFailed, playback_result::open_failed, 0);
+        return playback_result::open_failed;
+    }
+    rewind();
+    emit picture_changed();
+    return playback_result::ok;
+}
+
+void PlaybackCtrl::close_media()
+{
+    source_.reset(); // closes the file
+    video_.reset();
+    sound_.reset();
+    pending_.reset();
+    picture_ = QImage();
+    position_ms_ = picture_time_ms_ = 0;
+}
+
+void PlaybackCtrl::rewind()
+{
+    source_->rewind();
+    pending_.reset();
+    if (video_)
+        video_->reset();
+    position_ms_ = source_->start_ms();
+}
+
+int PlaybackCtrl::Playback()
+{
+    if (!source_)
+        return playback_result::nothing_open;
+    rewind();
+    start_clock(source_->start_ms());
+    if (!playing_) {
+        playing_ = true;
+        emit OnPlaybackStatus(eStartPlay, 0, 0);
+    }
+    timer_.start(speed_ == eFreeGo ? 0 : tick_interval_ms);
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::StopPlayback()
+{
+    if (playing_) {
+        halt();
+        emit OnPlaybackStatus(eStopPlay, 0, 0);
+    }
+    return playback_result::ok;
+}
+
+void PlaybackCtrl::halt()
+{
+    playing_ = false;
+    timer_.stop();
+    audio_->stop();
+}
+
+int PlaybackCtrl::SetEndOfInterval(bool armed)
+{
+    end_armed_ = armed;
+    if (in_request_)
+        armed_in_request_ = armed;
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::PlaybackSpeed(int speed)
+{
+    if (!valid_speed(speed))
+        return playback_result::bad_value;
+    if (playing_) {
+        start_clock(std::max(position_ms_, media_now()));
+        timer_.setInterval(speed == eFreeGo ? 0 : tick_interval_ms);
+    }
+    if (speed != eNormal)
+        audio_->stop();
+    speed_ = speed;
+    return playback_result::ok;
+}
+
+qint64 PlaybackCtrl::start_ms() const
+{
+    return source_ ? source_->start_ms() : 0;
+}
+
+qint64 PlaybackCtrl::end_ms() const
+{
+    return source_ ? source_->end_ms() : 0;
+}
+
+void PlaybackCtrl::start_clock(qint64 media_ms)
+{
+    anchor_media_ms_ = media_ms;
+    anchor_wall_ms_ = wall_ms();
+}
+
+qint64 PlaybackCtrl::media_now() const
+{
+    const qint64 elapsed = wall_ms() - anchor_wall_ms_;
+    if (speed_ > 0)
+        return anchor_media_ms_ + elapsed * speed_;
+    if (speed_ < 0)
+        return anchor_media_ms_ + elapsed / -speed_;
+    return anchor_media_ms_;
+}
+
+bool PlaybackCtrl::decode(const TimedPacket &packet, bool sound)
+{
+    const PacketHeader &header = packet.packet.header;
+    if (header.stream == StreamKind::video) {
+        if (!video_ || header.codec != video_tag_) {
+            video_ = std::make_unique<VideoDecoder>(header.codec);
+            video_tag_ = header.codec;
+        }
+        if (video_->decode(header, packet.packet.payload()) == 0)
+            return false;
+        picture_time_ms_ = packet.time_ms;
+        return true;
+    }
+    if (sound && speed_ == eNormal) {
+        if (!sound_ || header.codec != sound_tag_) {
+            sound_ = std::make_unique<AudioDecoder>(header.codec);
+            sound_tag_ = header.codec;
+        }
+        audio_->play(sound_->decode(header, packet.packet.payload()), sound_->rate(),
+                     sound_->channels());
+    }
+    return false;
+}
+
+void PlaybackCtrl::present()
+{
+    if (!video_ || !video_->frame())
+        return;
+    picture_ = scaler_.scale(*video_->frame(), view_size_);
+    ++pictures_shown_;
+    emit picture_changed();
+}
+
+void PlaybackCtrl::set_view_size(QSize size)
+{
+    view_size_ = size;
+    if (video_ && video_->frame()) {
+        picture_ = scaler_.scale(*video_->frame(), view_size_);
+        emit picture_changed();
+    }
+}
+
+void PlaybackCtrl::tick()
+{
+    if (!playing_ || !source_)
+        return;
+    if (speed_ == eFreeGo) {
+        step_free_go();
+        return;
+    }
+    const qint64 now = media_now();
+    bool new_picture = false;
+    for (;;) {
+        if (!pending_)
+            pending_ = source_->next();
+        if (!pending_)
+            break;
+        if (pending_->time_ms > now)
+            break;
+        new_picture |= decode(*pending_, true);
+        pending_.reset();
+    }
+    // Pictures that were due together are all decoded; only the latest is shown.
+    if (new_picture)
+        present();
+    position_ms_ = std::clamp(now, source_->start_ms(), source_->end_ms());
+    if (!pending_)
+        reach_end();
+}
+
+void PlaybackCtrl::step_free_go()
+{
+    while (auto packet = source_->next()) {
+        position_ms_ = packet->time_ms;
+        if (decode(*packet, false)) {
+            present();
+            return;
+        }
+    }
+    reach_end();
+}
+
+int PlaybackCtrl::seek_to_ms(qint64 time_ms)
+{
+    if (!source_)
+        return playback_result::nothing_open;
+    const qint64 target = std::clamp(time_ms, source_->start_ms(), source_->end_ms());
+    source_->seek(target);
+    pending_.reset();
+    if (video_)
+        video_->reset();
+    audio_->stop();
+    bool new_picture = false;
+    while ((pending_ = source_->next()) && pending_->time_ms <= target) {
+        new_picture |= decode(*pending_, false);
+        pending_.reset();
+    }
+    if (new_picture)
+        present();
+    position_ms_ = target;
+    start_clock(target);
+    return playback_result::ok;
+}
+
+void PlaybackCtrl::reach_end()
+{
+    if (auto_repeat_) {
+        rewind();
+        start_clock(source_->start_ms());
+        return;
+    }
+    if (end_armed_) {
+        end_armed_ = false;
+        in_request_ = true;
+        opened_in_request_ = armed_in_request_ = false;
+        emit OnRequestNextPlayFileName();
+        in_request_ = false;
+        if (opened_in_request_ && armed_in_request_ && source_) {
+            if (!playing_)
+                Playback();
+            return;
+        }
+    }
+    StopPlayback();
+}
+
+} // namespace vestra

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "media/playback/audio_output.h"
+#include "media/playback/packet_source.h"
+#include "media/playback/picture_scaler.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace vestra {
+
+class AudioDecoder;
+class VideoDecoder;
+
+// Results of the control's operations; docs/playback-control.md lists them.
+namespace playback_result {
+inline constexpr int ok = 0;
+inline constexpr int nothing_open = 1101; // no clip is open
+inline constexpr int open_failed = 1102;  // the clip cannot be opened
+inline constexpr int bad_value = 1103;    // a speed or time outside what the control takes
+} // namespace playback_result
+
+// Codes of OnPlaybackStatus.
+enum PlaybackStatusCode : int {
+    eStartPlay = 1,
+    eStopPlay = 2,
+    eOpenFailed = 3, // first = the result code; status_text() says why
+};
+
+// Speeds: n times real time for 1 to 16, 1/n for -2 to -16, 0 as fast as
+// decoding goes.
+inline constexpr int eNormal = 1;
+inline constexpr int eFreeGo = 0;
+
+// Plays clips: one clock paces the packets by their time stamps at the chosen
+// speed, one pipeline decodes them from the nearest key frame and scales the
+// pictures for the view, sound goes to the audio output at normal speed only.
+// Knows no widgets: PlaybackView shows picture(), status_text() and the time.
+class PlaybackCtrl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Pacing timer interval; tests call tick() themselves with a FakeClock.
+    static constexpr int tick_interval_ms = 10;
+
+    explicit PlaybackCtrl(std::unique_ptr<AudioOutput> audio = nullptr, QObject *parent = nullptr);
+    ~PlaybackCtrl() override;
+
+    // A path opens that clip (read only) and stops what was playing; an empty
+    // path closes the open clip and releases its file at once.
+    int PlayFileName(const QString &path);
+    const QString &play_file_name() const { return file_name_; }
+    // Plays the open clip from its beginning.
+    int Playback();
+    int StopPlayback();
+    // True: the clip starts over at its end instead of stopping.
+    void AutoRepeat(bool repeat) { auto_repeat_ = repeat; }
+    // Arms the end-of-clip request: at the end OnRequestNextPlayFileName is
+    // raised; a handler that opens a new clip and arms the request again makes
+    // playback go on with that clip, otherwise playback ends.
+    int SetEndOfInterval(bool armed);
+    int PlaybackSpeed(int speed);
+    int playback_speed() const { return speed_; }
+    // Play position in whole seconds since 1970, local time.
+    qint64 CurrentTimeSec() const { return position_ms_ / 1000; }
+
+    // Shows the picture at time_ms (local milliseconds), decoding from the
+    // key frame before it; playback goes on from there when playing.
+    int seek_to_ms(qint64 time_ms);
+
+    bool playing() const { return playing_; }
+    qint64 position_ms() const { return position_ms_; }
+    qint64 start_ms() const;
+    qint64 end_ms() const;
+    // Why the last clip could not be opened; empty otherwise.
+    const QString &status_text() const { return status_text_; }
+    // The latest picture, scaled into the view size; null before the first.
+    const QImage &picture() const { return picture_; }
+    qint64 picture_time_ms() const { return picture_time_ms_; }
+    qint64 pictures_shown() const { return pictures_shown_; }
+    // The box pictures are scaled into; empty keeps their own size.
+    void set_view_size(QSize size);
+    // How UTC stamps become local time; the local zone's standard offset unless set.
+    void set_zone_offset_s(qint64 offset) { zone_offset_s_ = offset; }
+
+    // Timer handler: hands over every packet that is due by now.
+    void tick();
+
+signals:
+    void OnRequestNextPlayFileName();
+    void OnPlaybackStatus(int code, qint64 first, qint64 second);
+    void picture_changed();
+
+private:
+    void close_media();
+    void rewind();
+    void start_clock(qint64 media_ms);
+    qint64 media_now() const;
+    // Decodes one packet; true when a picture came out.
+    bool decode(const TimedPacket &packet, bool sound);
+    void present();
+    void step_free_go();
+    void reach_end();
+    void halt();
+
+    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<PacketSource> source_;
+    std::unique_ptr<VideoDecoder> video_;
+    std::unique_ptr<AudioDecoder> sound_;
+    QByteArray video_tag_;
+    QByteArray sound_tag_;
+    PictureScaler scaler_;
+    QTimer timer_;
+    std::optional<TimedPacket> pending_; // read but not yet due
+    QString file_name_;
+    QString status_text_;
+    QImage picture_;
+    QSize view_size_;
+    qint64 zone_offset_s_;
+    bool playing_ = false;
+    bool auto_repeat_ = false;
+    bool end_armed_ = false;
+    int speed_ = eNormal;
+    qint64 anchor_media_ms_ = 0;
+    qint64 anchor_wall_ms_ = 0;
+    qint64 position_ms_ = 0;
+    qint64 picture_time_ms_ = 0;
+    qint64 pictures_shown_ = 0;
+    // While OnRequestNextPlayFileName is being handled: what the handler did.
+    bool in_request_ = false;
+    bool opened_in_request_ = false;
+    bool armed_in_request_ = false;
+};
+
+} // namespace vestra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+
+namespace vestra::testing {
+
+// When the simulator's first recorded picture is stamped (UTC stamps).
+QDateTime simulator_start();
+
+// Records pictures from an in-process video server streaming over loopback,
+// its clock stepping 1000 / rate ms per picture, and writes the received
+// stream to path as a clip. An empty result, or why it failed.
+QString record_simulator_clip(const QString &path, int pictures, int rate,
+                              QSize size = QSize(176, 144));
+
+// A jpeg clip built from frames the ffmpeg tool encodes: frame n is a flat grey
+// of luma 16 + 11 n, stamped start_s + n / rate (local time). Empty, or why it failed.
+QString ffmpeg_grey_ramp_clip(const QString &path, int frames, int rate, quint32 start_s);
+
+} // namespace vestra::testing
