@@ -1,0 +1,71 @@
+#include "ipsetter/codec/wlan_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+TEST(WlanKeys, KeyLengthsInCharacters)
+{
+    const int ascii[] = {5, 13, 29};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(key_length_chars(i, false), ascii[i]);
+        EXPECT_EQ(key_length_chars(i, true), 2 * ascii[i]);
+    }
+    EXPECT_EQ(tx_rate_list_text(2), QStringLiteral("5.5 Mbps"));
+    EXPECT_EQ(key_length_text(1), QStringLiteral("128 bit"));
+}
+
+TEST(WlanKeys, ConvertsBetweenAsciiAndHex)
+{
+    EXPECT_EQ(ascii_key_to_hex(QStringLiteral("AZ09~")), QStringLiteral("415a30397e"));
+    // The padding "a" after a high byte is dropped, but not after a low one.
+    EXPECT_EQ(ascii_key_to_hex(QString::fromLatin1("x\xe9"
+                                                   "a")),
+              QStringLiteral("78e9"));
+    EXPECT_EQ(ascii_key_to_hex(QStringLiteral("xa")), QStringLiteral("7861"));
+
+    EXPECT_EQ(hex_key_to_ascii(QStringLiteral("415a30397e")).key, QStringLiteral("AZ09~"));
+    EXPECT_EQ(hex_key_to_ascii(QStringLiteral("415a3")).key, QStringLiteral("AZ0")); // "30"
+    EXPECT_EQ(hex_key_to_ascii(QStringLiteral("78e9")).key, QString::fromLatin1("x\xe9"
+                                                                                "a"));
+
+    EXPECT_EQ(hex_key_to_ascii(QStringLiteral("41zz")).error, QStringLiteral("Invalid Hex"));
+    const QString forbidden = QStringLiteral(
+        "These value \\\"(22), <(3C), >(3E), null(00) will not allow you to transfer to ASCII "
+        "format.");
+    for (const char *hex : {"4122", "3c41", "413E", "4100"})
+        EXPECT_EQ(hex_key_to_ascii(QString::fromLatin1(hex)).error, forbidden) << hex;
+}
+
+TEST(WlanKeys, SaveChecksInOrder)
+{
+    WlanSettings s;
+    EXPECT_EQ(validate_wlan_settings(s), QString());
+    s.ssid = QStringLiteral("my net");
+    EXPECT_EQ(validate_wlan_settings(s), QStringLiteral("You have used invalid characters."));
+    s.ssid = QStringLiteral("net");
+    s.encryption = true;
+    s.key_length_index = 2;
+    s.keys = {QString(29, QLatin1Char('k')), QString(29, QLatin1Char('k')),
+              QString(29, QLatin1Char('k')), QString(29, QLatin1Char('k'))};
+    EXPECT_EQ(validate_wlan_settings(s), QString());
+    s.keys[3] = QString(28, QLatin1Char('k'));
+    EXPECT_EQ(validate_wlan_settings(s),
+              QStringLiteral("character length is insufficient, please enter exactly 29 "
+                             "characters\n"));
+    s.keys[1] = QStringLiteral("ab<") + QString(26, QLatin1Char('k'));
+    EXPECT_EQ(validate_wlan_settings(s),
+              QStringLiteral("You have used invalid characters.\nThese invalid characters are "
+                             ": \\\", <, >."));
+    s.hex_format = true;
+    s.key_length_index = 0;
+    s.keys = {QStringLiteral("0123456789"), QStringLiteral("abcdefABCD"),
+              QStringLiteral("G123456789"), QStringLiteral("0123456789")};
+    EXPECT_EQ(validate_wlan_settings(s), QStringLiteral("Invalid Hex"));
+    s.keys[2] = QStringLiteral("F123456789");
+    EXPECT_EQ(validate_wlan_settings(s), QString());
+}
+
+} // namespace
+} // namespace vestra
