@@ -2,12 +2,16 @@
 
 #include "common/clock.h"
 #include "doorparams/para_file.h"
+#include "eventlog/event_log.h"
+#include "station/door_controller.h"
+#include "station/door_logic.h"
 #include "station/link/controller_link.h"
 #include "station/station_state.h"
 
 namespace vestra {
 
 const QString DoorPanel::kBadParameterFile = QStringLiteral(" 不正確參數檔");
+const QString DoorPanel::kLogNotWritten = QStringLiteral("紀錄檔無法寫入，無法紀錄");
 
 QString door_info_text(const DoorParameters &params)
 {
@@ -17,17 +21,26 @@ QString door_info_text(const DoorParameters &params)
         .join(u',');
 }
 
-DoorPanel::DoorPanel(StationState &state, QObject *parent)
+DoorPanel::DoorPanel(StationState &state, CardRegistry &cards, QObject *parent)
     : QObject(parent)
     , state_(state)
+    , cards_(cards)
+    , placement_(state)
 {
+    connect(&placement_, &PanelPlacement::sound, this, &DoorPanel::sound);
     connect(&state_, &StationState::closing_started, this, [this] {
         if (link_)
             link_->set_closing();
     });
 }
 
-DoorPanel::~DoorPanel() = default;
+DoorPanel::~DoorPanel()
+{
+    // The link calls into the logic and the logic into the controller
+    // adapter; they go in that order, before the adapter member.
+    delete link_;
+    delete logic_;
+}
 
 bool DoorPanel::load()
 {
@@ -49,7 +62,40 @@ bool DoorPanel::load()
     if (params_.output_mode() == 2)
         special_function_ = params_.special_name();
     start_link();
+    start_logic();
     return true;
+}
+
+void DoorPanel::start_logic()
+{
+    controller_ = std::make_unique<LinkController>(*link_);
+    logic_ = new DoorLogic(params_, door_index_, state_, cards_, *controller_, this);
+    logic_->set_video(video_);
+    connect(logic_, &DoorLogic::message, this, &DoorPanel::show_message);
+    connect(logic_, &DoorLogic::indicators_changed, this, &DoorPanel::indicators_changed);
+    connect(logic_, &DoorLogic::sound, this, &DoorPanel::sound);
+    connect(logic_, &DoorLogic::pop_up, &placement_, &PanelPlacement::Action);
+    connect(logic_, &DoorLogic::log_folder_missing, this,
+            [this] { emit notice(kMissingLogFolder); });
+    connect(logic_, &DoorLogic::log_write_failed, this, [this] { emit notice(kLogNotWritten); });
+    link_->set_sink(logic_);
+}
+
+void DoorPanel::set_video(DoorVideo *video)
+{
+    video_ = video;
+    placement_.set_video(video);
+    if (logic_)
+        logic_->set_video(video);
+}
+
+void DoorPanel::set_active(bool active)
+{
+    if (state_.closing())
+        return;
+    focus_ = active;
+    if (!active)
+        placement_.restore();
 }
 
 void DoorPanel::start_link()

@@ -2,17 +2,24 @@
 
 #include "doorparams/door_parameters.h"
 #include "station/link/controller_report.h"
+#include "station/panel_colour.h"
+#include "station/panel_placement.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vestra {
 
+class CardRegistry;
 class ControllerLink;
+class DoorLogic;
+class DoorVideo;
+class LinkController;
 class StationState;
 
 // A lamp of the door panel: its caption and colour.
@@ -24,15 +31,6 @@ struct LampState
     friend bool operator==(const LampState &, const LampState &) = default;
 };
 
-namespace panel_colour {
-inline const QColor idle{0x80, 0x80, 0x80};
-inline const QColor armed{0xC0, 0x40, 0x00};
-inline const QColor red{0xFF, 0x00, 0x00};
-inline const QColor green{0x00, 0xFF, 0x00};
-inline const QColor yellow{0xFF, 0xFF, 0x00};
-inline const QColor orange{0xFF, 0x80, 0x00};
-} // namespace panel_colour
-
 // The door panel's state, free of widgets: its parameters, caption, lamps,
 // message line and controller link, and what it writes into the station's
 // per-door tables.
@@ -42,8 +40,9 @@ class DoorPanel : public QObject
 
 public:
     static const QString kBadParameterFile;
+    static const QString kLogNotWritten;
 
-    explicit DoorPanel(StationState &state, QObject *parent = nullptr);
+    DoorPanel(StationState &state, CardRegistry &cards, QObject *parent = nullptr);
     ~DoorPanel() override;
 
     // Reads the parameter file the main window named, takes the door index
@@ -56,6 +55,12 @@ public:
     const DoorParameters &parameters() const { return params_; }
     // Null until a successful load.
     ControllerLink *link() const { return link_; }
+    // The door's decisions; null until a successful load.
+    DoorLogic *logic() const { return logic_; }
+    PanelPlacement &placement() { return placement_; }
+    // The door's video for captures, talk and the digital output; may be
+    // given before or after load, null for none.
+    void set_video(DoorVideo *video);
     QString caption() const { return caption_; }
     QString message() const { return message_; }
     const LampState &link_lamp() const { return link_lamp_; }
@@ -71,8 +76,13 @@ public:
     void show_message(const QString &text);
 
     // Pos_Mark: the tile position (twips) the panel returns to after a pop-up.
-    void pos_mark(const QPoint &twips) { home_ = twips; }
-    QPoint home_position() const { return home_; }
+    void pos_mark(const QPoint &twips) { placement_.Pos_Mark(twips); }
+    QPoint home_position() const { return placement_.home(); }
+
+    // FormOnFocus: the panel is the active window. Losing the focus puts a
+    // popped-up or talking panel back on its tile.
+    bool FormOnFocus() const { return focus_; }
+    void set_active(bool active);
 
 signals:
     void beep();
@@ -80,9 +90,14 @@ signals:
     void message_changed(const QString &message);
     void lamps_changed();
     void buttons_changed();
+    void indicators_changed();
+    void sound(const QString &file_name);
+    // A notice for a message box.
+    void notice(const QString &text);
 
 private:
     void start_link();
+    void start_logic();
     // Shows a whole message line and feeds it to the message service.
     void set_message_line(const QString &line);
     void set_link_online(bool online);
@@ -91,8 +106,14 @@ private:
     void set_connected(bool connected);
 
     StationState &state_;
+    CardRegistry &cards_;
     DoorParameters params_;
     ControllerLink *link_ = nullptr;
+    std::unique_ptr<LinkController> controller_;
+    DoorLogic *logic_ = nullptr;
+    DoorVideo *video_ = nullptr;
+    PanelPlacement placement_;
+    bool focus_ = false;
     bool loaded_ = false;
     bool connected_ = false;
     int door_index_ = 0;
@@ -102,7 +123,6 @@ private:
     LampState door_lamp_{QStringLiteral("OPEN"), panel_colour::yellow};
     LampState bell_lamp_{QStringLiteral("OFF"), panel_colour::red};
     std::optional<QString> special_function_;
-    QPoint home_;
 };
 
 // The door's connection data for the message service: location, video

@@ -114,7 +114,7 @@ void MainForm::start_doors()
         state_.last_door = i;
         state_.current_parameter_file = (*paths)[i];
         state_.resize_doors(i + 1);
-        auto *panel = new Vestra(state_);
+        auto *panel = new Vestra(state_, cards_);
         QMdiSubWindow *window = mdi_->addSubWindow(panel);
         window->resize(twips_to_pixels(kPanelWidth), twips_to_pixels(kPanelHeight));
         window->show();

@@ -1,12 +1,17 @@
 #include "station/vestra.h"
 
+#include "common/sound.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
+#include "common/ui/user_prompts.h"
+#include "station/door_logic.h"
 #include "station/lamp.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace vestra {
@@ -26,9 +31,9 @@ void set_background(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-Vestra::Vestra(StationState &state, QWidget *parent)
+Vestra::Vestra(StationState &state, CardRegistry &cards, QWidget *parent)
     : QWidget(parent)
-    , panel_(state)
+    , panel_(state, cards)
 {
     setObjectName(QStringLiteral("Vestra"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,10 +44,91 @@ Vestra::Vestra(StationState &state, QWidget *parent)
     connect(&panel_, &DoorPanel::message_changed, message_line_, &QLineEdit::setText);
     connect(&panel_, &DoorPanel::lamps_changed, this, &Vestra::show_lamps);
     connect(&panel_, &DoorPanel::buttons_changed, this, &Vestra::show_buttons);
+    connect(&panel_, &DoorPanel::indicators_changed, this, &Vestra::show_indicators);
+    connect(&panel_, &DoorPanel::sound, this, [](const QString &name) { play_sound(name); });
+    connect(&panel_, &DoorPanel::notice, this,
+            [this](const QString &text) { prompts().inform(this, windowTitle(), text); });
+    PanelPlacement &placement = panel_.placement();
+    connect(&placement, &PanelPlacement::geometry_changed, this, &Vestra::place_window);
+    connect(&placement, &PanelPlacement::raise_requested, this,
+            [this] { (parentWidget() ? parentWidget() : this)->raise(); });
+    connect(&placement, &PanelPlacement::talk_changed, this, &Vestra::show_talk);
+    connect(release_button_, &QPushButton::clicked, this, [this] {
+        if (DoorLogic *logic = panel_.logic())
+            logic->release_door();
+    });
+    connect(special_button_, &QPushButton::clicked, this, [this] {
+        if (DoorLogic *logic = panel_.logic())
+            logic->special_function();
+    });
+    alarm_->installEventFilter(this);
+    mic_->installEventFilter(this);
 
     if (panel_.load() && panel_.special_function())
         special_button_->setText(*panel_.special_function());
     show_lamps();
+}
+
+bool Vestra::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click arrives as a press, a release and a double click: the
+    // press is the click, so a double click clicks first.
+    const QEvent::Type type = event->type();
+    if (watched == alarm_ && panel_.logic()) {
+        if (type == QEvent::MouseButtonPress)
+            panel_.logic()->alarm_clicked();
+        else if (type == QEvent::MouseButtonDblClick)
+            panel_.logic()->alarm_double_clicked();
+    } else if (watched == mic_ && type == QEvent::MouseButtonPress) {
+        panel_.placement().mic_clicked();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Vestra::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    follow_activation();
+}
+
+void Vestra::follow_activation()
+{
+    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (follows_activation_ || !window)
+        return;
+    follows_activation_ = true;
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates old_state, Qt::WindowStates new_state) {
+                const bool was = old_state.testFlag(Qt::WindowActive);
+                const bool is = new_state.testFlag(Qt::WindowActive);
+                if (was != is)
+                    panel_.set_active(is);
+            });
+}
+
+void Vestra::place_window(const QRect &twips)
+{
+    QWidget *window = parentWidget() ? parentWidget() : this;
+    window->setGeometry(twips_rect(twips.x(), twips.y(), twips.width(), twips.height()));
+}
+
+void Vestra::show_indicators()
+{
+    if (const DoorLogic *logic = panel_.logic()) {
+        set_background(alarm_, logic->alarm_colour());
+        set_background(motion_, logic->motion_colour());
+    }
+}
+
+void Vestra::show_talk()
+{
+    const PanelPlacement &placement = panel_.placement();
+    mic_->setText(placement.mic_caption());
+    set_background(mic_, placement.mic_colour());
+    const QPoint mic = placement.mic_position();
+    mic_->setGeometry(twips_rect(mic.x(), mic.y(), 690, 180));
+    const QSize video = placement.video_area();
+    video_->setGeometry(twips_rect(0, 0, video.width(), video.height()));
 }
 
 void Vestra::build_widgets()
@@ -52,10 +138,10 @@ void Vestra::build_widgets()
     small.setPixelSize(10);
     setFont(small);
 
-    auto *video = new QWidget(this);
-    video->setObjectName(QStringLiteral("Vita"));
-    video->setGeometry(twips_rect(0, 0, 3090, 2175));
-    set_background(video, Qt::black);
+    video_ = new QWidget(this);
+    video_->setObjectName(QStringLiteral("Vita"));
+    video_->setGeometry(twips_rect(0, 0, 3090, 2175));
+    set_background(video_, Qt::black);
     auto *still = make_label(this, {}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
     still->setScaledContents(true);
     make_label(this, {}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
@@ -75,8 +161,10 @@ void Vestra::build_widgets()
         label->setAlignment(Qt::AlignCenter);
         set_background(label, panel_colour::idle);
     }
-    findChild<QLabel *>(QStringLiteral("Label5"))
-        ->setToolTip(QStringLiteral("快點2下可解除警戒狀態"));
+    alarm_ = findChild<QLabel *>(QStringLiteral("Label5"));
+    alarm_->setToolTip(QStringLiteral("快點2下可解除警戒狀態"));
+    motion_ = findChild<QLabel *>(QStringLiteral("Label6_1"));
+    mic_ = findChild<QLabel *>(QStringLiteral("Mic"));
 
     const char16_t *titles[3] = {u"連      線", u"門窗感應器", u"門      鈴"};
     const int lamp_lefts[3] = {1150, 1150, 1160};

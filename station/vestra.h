@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace vestra {
 
+class CardRegistry;
 class Lamp;
 class StationState;
 
@@ -20,14 +21,22 @@ class Vestra : public QWidget
     Q_OBJECT
 
 public:
-    explicit Vestra(StationState &state, QWidget *parent = nullptr);
+    Vestra(StationState &state, CardRegistry &cards, QWidget *parent = nullptr);
 
     DoorPanel &panel() { return panel_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build_widgets();
     void show_lamps();
     void show_buttons();
+    void show_indicators();
+    void show_talk();
+    void place_window(const QRect &twips);
+    void follow_activation();
 
     DoorPanel panel_;
     Lamp *lamps_[3] = {};
@@ -35,6 +44,11 @@ private:
     QLineEdit *message_line_ = nullptr;
     QPushButton *release_button_ = nullptr;
     QPushButton *special_button_ = nullptr;
+    QLabel *alarm_ = nullptr;
+    QLabel *motion_ = nullptr;
+    QLabel *mic_ = nullptr;
+    QWidget *video_ = nullptr;
+    bool follows_activation_ = false;
 };
 
 } // namespace vestra

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "doorparams/para_file.h"
 #include "sim/cardreader/card_reader_simulator.h"
+#include "station/cards/card_registry.h"
 #include "station/link/controller_link.h"
 #include "station/station_state.h"
 #include "tests/station/parameter_files.h"
@@ -49,13 +50,14 @@ protected:
     FakeClock fake_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 30, 5))};
     ScopedClock scoped_clock{fake_clock};
     StationState state;
+    CardRegistry cards{dir.filePath(u"Card_Data.txt"_qs)};
 };
 
 TEST_F(DoorPanelLoad, DoorWithoutReaderFillsTheTablesAndSaysSo)
 {
     use_file(door_params(u"0"_qs));
     state.door_state[2] = StationState::kOpen;
-    DoorPanel panel(state);
+    DoorPanel panel(state, cards);
     QSignalSpy captions(&panel, &DoorPanel::caption_changed);
     ASSERT_TRUE(panel.load());
 
@@ -91,7 +93,7 @@ TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
         params.set_number(DoorSlot::output_mode, c.output_mode);
         params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
         use_file(params);
-        DoorPanel panel(state);
+        DoorPanel panel(state, cards);
         ASSERT_TRUE(panel.load());
         EXPECT_EQ(panel.has_reader(), c.has_reader);
         EXPECT_EQ(panel.special_function().has_value() && c.has_reader, c.special.has_value());
@@ -107,7 +109,7 @@ TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
     testing::write_bytes(dir.filePath(u"short.zel"_qs), "\"大門\"\r\n\"1.2.3.4\"\r\n");
     for (const QString &file : {dir.filePath(u"short.zel"_qs), dir.filePath(u"none.zel"_qs)}) {
         state.current_parameter_file = file;
-        DoorPanel panel(state);
+        DoorPanel panel(state, cards);
         QSignalSpy beeps(&panel, &DoorPanel::beep);
         EXPECT_FALSE(panel.load());
         EXPECT_EQ(beeps.size(), 1);
@@ -134,7 +136,7 @@ TEST_F(DoorPanelLoad, ControllerLinkDrivesLampsTablesAndButtons)
     params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
     use_file(params);
 
-    DoorPanel panel(state);
+    DoorPanel panel(state, cards);
     ASSERT_TRUE(panel.load());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port) && panel.release_enabled(); }));
     EXPECT_TRUE(panel.special_enabled());
