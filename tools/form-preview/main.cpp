@@ -2,11 +2,13 @@
 // tools/screenshot.sh): form-preview FORM [ARG]
 #include "common/paths.h"
 #include "doorparams/file_select.h"
+#include "setup/ui/user_setting.h"
 #include "station/cards/ui/setting.h"
 #include "station/frm_about.h"
 #include "station/para_file_select.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -48,6 +50,17 @@ const std::map<QString, Factory> &forms()
              chooser_request.mode = mode.isEmpty() ? QStringLiteral("2") : mode;
              chooser_request.title = QStringLiteral("使用者參數檔載入");
              return new vestra::file_select(chooser_request);
+         }},
+        // The parameter editor with a door file open on one tab: ARG is TAB:PATH.
+        {QStringLiteral("User_Setting"),
+         [](const QString &arg) {
+             auto *form = new vestra::User_Setting;
+             const qsizetype colon = arg.indexOf(u':');
+             if (colon >= 0)
+                 form->open(arg.mid(colon + 1));
+             form->findChild<QTabWidget *>(QStringLiteral("tabs"))
+                 ->setCurrentIndex(arg.left(colon).toInt());
+             return form;
          }},
         {QStringLiteral("Setting"),
          [](const QString &) { return new vestra::Setting(preview_cards()); }},

@@ -1,0 +1,601 @@
+#include "doorparams/file_chooser.h"
+#include "setup/parameter_editor.h"
+#include "tests/setup/fake_environment.h"
+#include "tests/support/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+// 大門 in Big5.
+const QByteArray kGateBig5 = QByteArrayLiteral("\xa4\x6a\xaa\xf9");
+
+QByteArray quoted(const QString &text)
+{
+    return '"' + text.toUtf8() + "\"\r\n";
+}
+
+class ParameterEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char16_t *folder : {u"rec", u"rec/img", u"rec/ev", u"rec/video"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromUtf16(folder)));
+    }
+
+    QString native(const QString &name) const
+    {
+        return QDir::toNativeSeparators(dir.filePath(name));
+    }
+
+    // The chooser's answer to "新增" with name typed in the temporary folder.
+    void chooser_names(const QString &name)
+    {
+        env.chooser = [this, name](ChooserRequest &request) {
+            request.mode = chooser_mode::new_file_named;
+            request.path = FileChooser::add(native({}), name).path;
+        };
+    }
+    void chooser_opens(const QString &path)
+    {
+        env.chooser = [path](ChooserRequest &request) {
+            request.mode = chooser_mode::existing_file_chosen;
+            request.path = path;
+        };
+    }
+    void chooser_picks_folder(const QString &folder)
+    {
+        env.chooser = [folder](ChooserRequest &request) {
+            EXPECT_EQ(request.mode, chooser_mode::folder);
+            request.folder = folder;
+            request.mode.clear();
+        };
+    }
+
+    void fill_required(const QString &location = u"大門"_qs)
+    {
+        editor.set_text(DoorSlot::location, location);
+        editor.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
+        editor.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
+        editor.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+    }
+
+    // A complete door file as another program might have left it.
+    QByteArray full_file(int values = kDoorSlotCount) const
+    {
+        const QList<QByteArray> lines = {'"' + kGateBig5 + "\"\r\n",
+                                         quoted(u"10.0.0.5"_qs),
+                                         quoted(u"8080"_qs),
+                                         quoted(u"2"_qs),
+                                         quoted(u"admin"_qs),
+                                         quoted(u"pw"_qs),
+                                         quoted(u"3"_qs),
+                                         quoted(u"10.0.0.9"_qs),
+                                         quoted(u"4001"_qs),
+                                         quoted(u"1234"_qs),
+                                         "2\r\n",
+                                         quoted(u"Bell"_qs),
+                                         quoted(u"4321"_qs),
+                                         "1\r\n",
+                                         quoted(u"5555"_qs),
+                                         quoted(u"6666"_qs),
+                                         "1\r\n",
+                                         quoted(native(u"rec"_qs)),
+                                         "1\r\n",
+                                         quoted(native(u"rec/img"_qs)),
+                                         "1\r\n",
+                                         quoted(native(u"rec/ev"_qs)),
+                                         "30\r\n",
+                                         "1\r\n",
+                                         "1\r\n",
+                                         "1\r\n",
+                                         "#TRUE#\r\n",
+                                         "1\r\n",
+                                         quoted(u"7"_qs),
+                                         quoted(u"30"_qs),
+                                         "1\r\n",
+                                         quoted(u"18"_qs),
+                                         quoted(u"5"_qs),
+                                         "1\r\n",
+                                         quoted(native(u"rec/video"_qs)),
+                                         "2560\r\n"};
+        QByteArray bytes;
+        for (int n = 0; n < values; ++n)
+            bytes += lines[n];
+        return bytes;
+    }
+
+    QTemporaryDir dir;
+    testing::FakeEnvironment env;
+    testing::FakePreview preview;
+    ParameterEditor editor{env, preview};
+};
+
+TEST_F(ParameterEditorTest, NewFileIsSavedFromTheValuesShown)
+{
+    chooser_names(u"door1"_qs);
+    editor.file_select_process();
+    const QString path = native(u"door1.zel"_qs);
+    EXPECT_EQ(env.chooser_titles, QStringList{u"使用者參數檔載入"_qs});
+    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_qs + path);
+
+    fill_required();
+    env.answers = {true};
+    editor.save();
+
+    const QByteArray expected =
+        '"' + kGateBig5 + "\"\r\n" + "\"\"\r\n\"\"\r\n\"1\"\r\n\"\"\r\n\"\"\r\n\"0\"\r\n"
+        + "\"\"\r\n\"\"\r\n\"\"\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n"
+        + quoted(native(u"rec"_qs)) + "0\r\n" + quoted(native(u"rec/img"_qs)) + "0\r\n"
+        + quoted(native(u"rec/ev"_qs))
+        + "10\r\n0\r\n0\r\n0\r\n#FALSE#\r\n0\r\n\"0\"\r\n\"0\"\r\n0\r\n\"0\"\r\n\"0\"\r\n0\r\n"
+        + "\"\"\r\n\r\n";
+    EXPECT_EQ(testing::read_bytes(path), expected);
+    EXPECT_EQ(env.asked, QStringList{ParameterEditor::kSavedQuestion});
+    // Yes: no file is open any more, the values stay as the next template.
+    EXPECT_EQ(editor.caption(), u"參數設定");
+    EXPECT_TRUE(editor.request().path.isEmpty());
+    EXPECT_EQ(editor.text(DoorSlot::location), u"大門");
+    EXPECT_EQ(env.quits, 0);
+}
+
+TEST_F(ParameterEditorTest, NewFileNameGetsTheExtensionUnlessItEndsInExactCase)
+{
+    for (const auto &[typed, saved] :
+         {std::pair{u"door1"_qs, u"door1.zel"_qs}, std::pair{u"door2.ZEL"_qs, u"door2.ZEL"_qs},
+          std::pair{u"door3.Zel"_qs, u"door3.Zel.zel"_qs}}) {
+        chooser_names(typed);
+        editor.file_select_process();
+        fill_required();
+        env.answers = {true};
+        editor.save();
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(saved))) << saved.toStdString();
+    }
+}
+
+TEST_F(ParameterEditorTest, OpenedFileIsShownAndSavesByteForByte)
+{
+    const QString path = native(u"gate.zel"_qs);
+    testing::write_bytes(path, full_file());
+    env.drive = DriveSpace{20971520000, 10485760000};
+    chooser_opens(path);
+    editor.file_select_process();
+
+    EXPECT_EQ(editor.caption(), u"參數載入："_qs + path);
+    EXPECT_TRUE(env.shown.isEmpty());
+    EXPECT_EQ(editor.text(DoorSlot::location), u"大門");
+    EXPECT_EQ(editor.text(DoorSlot::arm_end_hour), u"18");
+    EXPECT_EQ(editor.output_mode(), 2);
+    EXPECT_TRUE(editor.special_function_enabled());
+    EXPECT_TRUE(editor.reader_group_enabled());
+    EXPECT_TRUE(editor.photo_chosen());
+    EXPECT_TRUE(editor.checked(DoorSlot::alarm_output));
+    EXPECT_TRUE(editor.settings_enabled());
+    // The drive of the full-time folder: half of 10485760000 free bytes is
+    // 5120 MB, of which the stored 2560 MB is half.
+    EXPECT_EQ(env.measured, QStringList{native(u"rec/video"_qs)});
+    EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20480MB");
+    EXPECT_EQ(editor.capacity_text(), u"錄影容量：2560MB");
+    EXPECT_EQ(editor.slider(), 50);
+
+    env.answers = {true};
+    editor.save();
+    EXPECT_EQ(testing::read_bytes(path), full_file());
+}
+
+TEST_F(ParameterEditorTest, ShortFileIsReportedShownAndSavedComplete)
+{
+    const QString path = native(u"short.zel"_qs);
+    testing::write_bytes(path, full_file(26));
+    chooser_opens(path);
+    editor.file_select_process();
+
+    EXPECT_EQ(env.shown, QStringList{u"不正確參數檔"_qs});
+    EXPECT_EQ(editor.caption(), u"參數載入："_qs + path + u" 不正確參數檔");
+    EXPECT_EQ(editor.text(DoorSlot::special_name), u"Bell");
+    EXPECT_TRUE(editor.checked(DoorSlot::alarm_output));
+    EXPECT_EQ(editor.text(DoorSlot::arm_start_hour), u"0");
+
+    env.answers = {true};
+    editor.save();
+    EXPECT_EQ(testing::read_bytes(path).count("\r\n"), kDoorSlotCount);
+}
+
+TEST_F(ParameterEditorTest, SaveChecksStopAtTheFirstFailureAndWriteNothing)
+{
+    struct Case
+    {
+        const char *why;
+        std::function<void(ParameterEditor &)> arrange;
+        QString message;
+    };
+    const QString missing = native(u"nowhere"_qs);
+    const std::vector<Case> cases = {
+        {"no location", [](ParameterEditor &e) { e.set_text(DoorSlot::location, {}); },
+         u"尚未輸入安裝位置說明"_qs},
+        {"location that cannot name a folder",
+         [](ParameterEditor &e) { e.set_text(DoorSlot::location, u"A:B"_qs); },
+         u"安裝位置含有不可用於資料夾名稱的字元"_qs},
+        {"missing swipe folder",
+         [&](ParameterEditor &e) { e.set_text(DoorSlot::swipe_folder, missing); },
+         u"資料存檔路徑不存在，無法更新資料"_qs},
+        {"missing reader data folder",
+         [&](ParameterEditor &e) { e.set_text(DoorSlot::reader_data_folder, {}); },
+         u"資料存檔路徑不存在，無法更新資料"_qs},
+    };
+    for (const Case &c : cases) {
+        testing::FakeEnvironment fresh_env;
+        ParameterEditor fresh(fresh_env, preview);
+        fresh_env.chooser = [this](ChooserRequest &request) {
+            request.mode = chooser_mode::new_file_named;
+            request.path = native(u"refused.zel"_qs);
+        };
+        fresh.file_select_process();
+        fresh.set_text(DoorSlot::location, u"大門"_qs);
+        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
+        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
+        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+        c.arrange(fresh);
+        fresh.save();
+        EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.why;
+        EXPECT_EQ(fresh.message_line(), c.message) << c.why;
+        EXPECT_TRUE(fresh_env.asked.isEmpty()) << c.why;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_qs))) << c.why;
+    }
+
+    // No file named yet.
+    fill_required();
+    editor.save();
+    EXPECT_EQ(env.shown, QStringList{u"尚未選擇或輸入參數檔案名稱"_qs});
+}
+
+TEST_F(ParameterEditorTest, MissingFullTimeFolderDoesNotStopTheSave)
+{
+    chooser_names(u"door1"_qs);
+    editor.file_select_process();
+    fill_required();
+    editor.set_text(DoorSlot::fulltime_folder, native(u"nowhere"_qs));
+    env.answers = {false};
+    editor.save();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"door1.zel"_qs)));
+    // No: the program ends, with the file still named.
+    EXPECT_EQ(env.quits, 1);
+    EXPECT_EQ(editor.request().path, native(u"door1.zel"_qs));
+}
+
+TEST_F(ParameterEditorTest, FileThatCannotBeWrittenKeepsTheWindowAsItWas)
+{
+    const QString path = native(u"gone/door1.zel"_qs);
+    env.chooser = [path](ChooserRequest &request) {
+        request.mode = chooser_mode::new_file_named;
+        request.path = path;
+    };
+    editor.file_select_process();
+    const QString caption = editor.caption();
+    fill_required();
+    editor.save();
+    ASSERT_EQ(env.shown.size(), 1);
+    EXPECT_TRUE(env.shown[0].startsWith(u"參數檔存檔失敗："_qs)) << env.shown[0].toStdString();
+    EXPECT_GT(env.shown[0].size(), ParameterEditor::kSaveFailed.size());
+    EXPECT_TRUE(env.asked.isEmpty());
+    EXPECT_EQ(env.quits, 0);
+    EXPECT_EQ(editor.caption(), caption);
+    EXPECT_EQ(editor.request().path, path);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"gone"_qs)));
+}
+
+TEST_F(ParameterEditorTest, NumbersOf65536OrMoreEmptyTheirBoxWithABeep)
+{
+    for (DoorSlot slot : {DoorSlot::video_port, DoorSlot::reader_port, DoorSlot::special_password,
+                          DoorSlot::door_password, DoorSlot::arm_password}) {
+        const int beeps = env.beeps;
+        editor.set_text(slot, u"65535"_qs);
+        EXPECT_EQ(editor.text(slot), u"65535");
+        editor.set_text(slot, u"70000"_qs);
+        EXPECT_EQ(editor.text(slot), u"");
+        EXPECT_EQ(env.beeps, beeps + 1);
+        EXPECT_EQ(editor.message_line(), u"Input card machine password, less than 65536 ");
+    }
+    // Other boxes take any number.
+    editor.set_text(DoorSlot::video_channel, u"70000"_qs);
+    EXPECT_EQ(editor.text(DoorSlot::video_channel), u"70000");
+}
+
+TEST_F(ParameterEditorTest, ReaderGroupFollowsTheStationNumber)
+{
+    EXPECT_FALSE(editor.reader_group_enabled());
+    editor.set_text(DoorSlot::reader_station, u"12"_qs);
+    EXPECT_TRUE(editor.reader_group_enabled());
+    editor.set_text(DoorSlot::reader_station, u"0"_qs);
+    EXPECT_FALSE(editor.reader_group_enabled());
+}
+
+TEST_F(ParameterEditorTest, KeysAreFilteredPerBox)
+{
+    struct Case
+    {
+        DoorSlot slot;
+        char16_t key;
+        bool internet;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {DoorSlot::location, u'大', false, true},
+        {DoorSlot::location, u':', false, true},
+        {DoorSlot::video_ip, u'7', false, true},
+        {DoorSlot::video_ip, u'.', false, true},
+        {DoorSlot::video_ip, u'a', false, false},
+        {DoorSlot::video_ip, u'a', true, true},
+        {DoorSlot::reader_ip, u'-', false, false},
+        {DoorSlot::reader_ip, u'-', true, true},
+        {DoorSlot::video_port, u'9', false, true},
+        {DoorSlot::video_port, u'x', true, false},
+        {DoorSlot::door_password, u'.', false, false},
+        {DoorSlot::video_channel, u'.', false, false},
+        {DoorSlot::reader_station, u'a', true, false},
+        {DoorSlot::video_user, u',', false, true},
+        {DoorSlot::event_folder, u'\\', false, true},
+        {DoorSlot::arm_password, u'\b', false, true},
+    };
+    for (const Case &c : cases) {
+        editor.set_internet(c.internet);
+        EXPECT_EQ(editor.accepts_key(c.slot, QChar(c.key)), c.accepted)
+            << static_cast<int>(c.slot) << " " << QString(QChar(c.key)).toStdString();
+    }
+    for (const QChar key : QStringView(u",./;?\\`"))
+        EXPECT_FALSE(editor.accepts_key(DoorSlot::location, key));
+    EXPECT_EQ(ParameterEditor::max_length(DoorSlot::reader_port), 5);
+    EXPECT_EQ(ParameterEditor::max_length(DoorSlot::reader_ip), 0);
+}
+
+TEST_F(ParameterEditorTest, OutputOptionsSetTheirDependentControls)
+{
+    editor.set_checked(DoorSlot::alarm_output, true);
+    editor.choose_output(1);
+    EXPECT_FALSE(editor.checked(DoorSlot::alarm_output));
+    EXPECT_FALSE(editor.alarm_output_enabled());
+    EXPECT_FALSE(editor.special_function_enabled());
+
+    chooser_names(u"door1"_qs);
+    editor.file_select_process();
+    fill_required();
+    env.answers = {true};
+    editor.save();
+    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"door1.zel"_qs)).split('\n');
+    EXPECT_EQ(lines[10], "1\r");
+    EXPECT_EQ(lines[25], "0\r");
+
+    editor.choose_output(2);
+    EXPECT_TRUE(editor.special_function_enabled());
+    EXPECT_TRUE(editor.alarm_output_enabled());
+    editor.choose_output(0);
+    EXPECT_FALSE(editor.special_function_enabled());
+    EXPECT_TRUE(editor.alarm_output_enabled());
+}
+
+TEST_F(ParameterEditorTest, CheckBoxesEnableTheCaptureOptionsAndTheMotionSettings)
+{
+    EXPECT_FALSE(editor.capture_options_enabled());
+    editor.set_checked(DoorSlot::swipe_capture_enabled, true);
+    EXPECT_TRUE(editor.capture_options_enabled());
+
+    EXPECT_FALSE(editor.settings_enabled());
+    editor.set_checked(DoorSlot::motion_detect, true);
+    EXPECT_TRUE(editor.settings_enabled());
+    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_qs);
+    editor.set_text(DoorSlot::video_port, u"8080"_qs);
+    editor.set_text(DoorSlot::video_user, u"admin"_qs);
+    editor.set_text(DoorSlot::video_password, u"pw"_qs);
+    editor.tick_settings(true);
+    EXPECT_EQ(preview.calls, (QStringList{u"settings 1"_qs, u"width 8000"_qs, u"disconnect"_qs,
+                                          u"connect 10.0.0.5 8080 1 admin pw"_qs}));
+
+    preview.calls.clear();
+    editor.set_checked(DoorSlot::motion_detect, false);
+    EXPECT_FALSE(editor.settings_ticked());
+    EXPECT_FALSE(editor.settings_enabled());
+    EXPECT_EQ(preview.calls, (QStringList{u"settings 0"_qs, u"width 4140"_qs}));
+}
+
+TEST_F(ParameterEditorTest, TabsShowOrHideThePreviewAndLeaveTheSettingsMode)
+{
+    editor.set_checked(DoorSlot::motion_detect, true);
+    editor.tick_settings(true);
+    preview.calls.clear();
+    editor.change_tab(ParameterEditor::Tab::reader);
+    EXPECT_EQ(preview.calls, (QStringList{u"visible 0"_qs, u"settings 0"_qs, u"width 4140"_qs}));
+    EXPECT_FALSE(editor.settings_ticked());
+
+    preview.calls.clear();
+    editor.change_tab(ParameterEditor::Tab::alarm);
+    EXPECT_EQ(preview.calls, QStringList{u"visible 1"_qs});
+    editor.tick_settings(true);
+    preview.calls.clear();
+    editor.change_tab(ParameterEditor::Tab::video);
+    EXPECT_EQ(preview.calls.mid(0, 3),
+              (QStringList{u"visible 1"_qs, u"settings 0"_qs, u"width 4140"_qs}));
+    EXPECT_FALSE(editor.settings_ticked());
+}
+
+TEST_F(ParameterEditorTest, FolderButtonsFillTheirBoxAndReopenAtTheReaderDataFolder)
+{
+    const std::pair<DoorSlot, QString> buttons[] = {
+        {DoorSlot::reader_data_folder, u"卡機資料存檔路徑選擇"_qs},
+        {DoorSlot::swipe_folder, u"刷卡照相存檔路徑選擇"_qs},
+        {DoorSlot::event_folder, u"事件錄影存檔路徑選擇"_qs},
+        {DoorSlot::fulltime_folder, u"全時錄影存檔路徑選擇"_qs},
+    };
+    for (const auto &[slot, caption] : buttons) {
+        env.chooser_titles.clear();
+        chooser_picks_folder(native(u"rec/video"_qs));
+        editor.choose_folder(slot);
+        EXPECT_EQ(env.chooser_titles, QStringList{caption});
+        EXPECT_EQ(editor.text(slot), native(u"rec/video"_qs));
+        EXPECT_EQ(editor.request().folder, editor.text(DoorSlot::reader_data_folder));
+
+        // Cancelled: the box keeps its text.
+        chooser_picks_folder({});
+        editor.choose_folder(slot);
+        EXPECT_EQ(editor.text(slot), native(u"rec/video"_qs));
+    }
+}
+
+TEST_F(ParameterEditorTest, CapacityComesFromTheMeasuredDriveAndTheSlider)
+{
+    // Nothing measured yet: the slider has nothing to divide.
+    editor.move_slider(50);
+    EXPECT_TRUE(editor.shown().value(DoorSlot::rec_capacity_mb).is_empty());
+    EXPECT_EQ(editor.capacity_text(), u"錄影容量：");
+
+    // Without a full-time folder the reader data folder's drive is measured.
+    env.drive = DriveSpace{20480000000, 10485760000};
+    chooser_picks_folder(native(u"rec"_qs));
+    editor.choose_folder(DoorSlot::reader_data_folder);
+    EXPECT_EQ(env.measured.last(), native(u"rec"_qs));
+    EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20000MB");
+    EXPECT_EQ(editor.capacity_text(), u"錄影容量：2560MB");
+    EXPECT_EQ(editor.shown().value(DoorSlot::rec_capacity_mb).to_token(), u"2560");
+
+    editor.move_slider(100);
+    EXPECT_EQ(editor.capacity_text(), u"錄影容量：5120MB");
+
+    // A drive that cannot be measured leaves the figures as they were.
+    env.drive.reset();
+    chooser_picks_folder(native(u"rec/video"_qs));
+    editor.choose_folder(DoorSlot::fulltime_folder);
+    EXPECT_EQ(env.measured.last(), native(u"rec/video"_qs));
+    EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20000MB");
+}
+
+TEST_F(ParameterEditorTest, AutoSetupMakesTheFourFoldersUnderTheChosenOne)
+{
+    editor.auto_setup_folders();
+    EXPECT_EQ(env.shown, QStringList{u"安裝位置尚未輸入資料"_qs});
+    EXPECT_TRUE(env.chooser_titles.isEmpty());
+
+    editor.set_text(DoorSlot::location, u"Gate"_qs);
+    env.answers = {false};
+    editor.auto_setup_folders();
+    EXPECT_EQ(env.asked.size(), 1);
+    EXPECT_TRUE(env.asked[0].contains(u"\r\n請確定 <安裝位置> 內容合乎檔案夾命名原則！"));
+    EXPECT_TRUE(env.chooser_titles.isEmpty());
+
+    env.answers = {true};
+    env.drive = DriveSpace{20480000000, 10485760000};
+    chooser_picks_folder(native(u"rec"_qs) + QDir::separator());
+    editor.auto_setup_folders();
+    EXPECT_EQ(env.chooser_titles, QStringList{u"資料夾自動設定"_qs});
+    const std::pair<DoorSlot, QString> made[] = {
+        {DoorSlot::reader_data_folder, u"rec/Gate"_qs},
+        {DoorSlot::swipe_folder, u"rec/Gate/CardImage"_qs},
+        {DoorSlot::fulltime_folder, u"rec/Gate/Video"_qs},
+        {DoorSlot::event_folder, u"rec/Gate/EventRec"_qs},
+    };
+    for (const auto &[slot, folder] : made) {
+        EXPECT_EQ(editor.text(slot), native(folder));
+        EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder.toStdString();
+    }
+    EXPECT_EQ(env.measured.last(), native(u"rec/Gate/Video"_qs));
+}
+
+TEST_F(ParameterEditorTest, AutoSetupCreatesOneLevelOnlyAndSaysWhenItCannot)
+{
+    editor.set_text(DoorSlot::location, u"Gate"_qs);
+    editor.set_text(DoorSlot::swipe_folder, u"kept"_qs);
+    env.answers = {true};
+    chooser_picks_folder(native(u"missing"_qs));
+    editor.auto_setup_folders();
+    EXPECT_EQ(env.shown, QStringList{u"資料夾建立失敗："_qs + native(u"missing/Gate"_qs)});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"missing"_qs)));
+    EXPECT_EQ(editor.text(DoorSlot::swipe_folder), u"kept");
+
+    // A location that is not a folder name never reaches the chooser.
+    env.shown.clear();
+    env.chooser_titles.clear();
+    editor.set_text(DoorSlot::location, u".."_qs);
+    editor.auto_setup_folders();
+    EXPECT_EQ(env.shown, QStringList{u"安裝位置含有不可用於資料夾名稱的字元"_qs});
+    EXPECT_TRUE(env.chooser_titles.isEmpty());
+}
+
+TEST_F(ParameterEditorTest, OutsideProgramsAndWebPages)
+{
+    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_qs);
+    editor.set_text(DoorSlot::video_port, u"8080"_qs);
+    editor.set_text(DoorSlot::reader_ip, u"10.0.0.9"_qs);
+
+    editor.search_video_servers();
+    editor.search_reader_servers();
+    EXPECT_EQ(env.started, (QStringList{u"ipsetter"_qs, u"readerfinder"_qs}));
+    EXPECT_TRUE(env.shown.isEmpty());
+    editor.open_video_server_page();
+    editor.open_reader_server_page();
+    EXPECT_EQ(env.pages, (QStringList{u"http://10.0.0.5:8080"_qs, u"http://10.0.0.9"_qs}));
+    EXPECT_EQ(preview.calls, (QStringList{u"disconnect"_qs, u"disconnect"_qs}));
+
+    env.program_error = u"找不到程式 /opt/readerfinder"_qs;
+    editor.search_reader_servers();
+    EXPECT_EQ(env.shown, QStringList{env.program_error});
+
+    // Whatever is typed only ever becomes a web address, or a refusal.
+    env.shown.clear();
+    editor.set_internet(true);
+    editor.set_text(DoorSlot::reader_ip, u"bad host\"&calc"_qs);
+    editor.open_reader_server_page();
+    EXPECT_EQ(env.pages.size(), 2);
+    EXPECT_EQ(env.shown, QStringList{u"無法開啟網頁：http://bad host\"&calc"_qs});
+}
+
+TEST_F(ParameterEditorTest, OpenOrNewAsksOnlyAfterANewFileWasNamed)
+{
+    chooser_names(u"door1"_qs);
+    editor.file_select_process();
+    env.answers = {false};
+    editor.open_or_new();
+    EXPECT_EQ(env.asked, QStringList{u"資料尚未存檔，要繼續?"_qs});
+    EXPECT_EQ(env.chooser_titles.size(), 1);
+
+    // Cancelled in the chooser: nothing changes.
+    const QString caption = editor.caption();
+    env.chooser = [](ChooserRequest &request) {
+        request.mode = chooser_mode::cancelled;
+        request.path.clear();
+    };
+    env.answers = {true};
+    editor.open_or_new();
+    EXPECT_EQ(env.chooser_titles.size(), 2);
+    EXPECT_EQ(editor.caption(), caption);
+
+    env.asked.clear();
+    editor.open_or_new();
+    EXPECT_TRUE(env.asked.isEmpty());
+    EXPECT_EQ(env.chooser_titles.size(), 3);
+}
+
+TEST(DriveSpaceTest, FiguresAndTheDriveOfAFolderStillToBeMade)
+{
+    const SpaceFigures figures = space_figures({20480000000, 10485760000});
+    EXPECT_EQ(figures.total_mb, 20000);
+    EXPECT_EQ(figures.free_half_mb, 5120);
+    EXPECT_EQ(capacity_for_slider(figures, 50), 2560);
+    EXPECT_EQ(capacity_for_slider(figures, 33), 1689);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(measure_drive_space({}));
+    const std::optional<DriveSpace> here = measure_drive_space(dir.path());
+    const std::optional<DriveSpace> later = measure_drive_space(dir.filePath(u"a/b"_qs));
+    ASSERT_TRUE(here && later);
+    EXPECT_GT(here->total_bytes, 0);
+    EXPECT_EQ(later->total_bytes, here->total_bytes);
+}
+
+} // namespace
+} // namespace vestra
