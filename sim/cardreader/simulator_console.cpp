@@ -16,6 +16,7 @@ const QString SimulatorConsole::kHelp =
                    "                             station 1-255, the login text it expects (CP950)\n"
                    "  remove PORT                stop that controller (restart: remove, then add)\n"
                    "  card PORT CODE DIR         card read: CODE 8 hex digits, DIR in or out\n"
+                   "  burst CODE DIR             the same card read at every logged-in controller\n"
                    "  key PORT CODE              keypad code 0-65535\n"
                    "  door PORT STATUS           closed, ajar, open, or the status byte in hex\n"
                    "  silent PORT on|off         stop or resume answering polls\n"
@@ -33,6 +34,20 @@ std::optional<uint> number(const QString &text, int base, uint max)
     bool ok = false;
     const uint value = text.toUInt(&ok, base);
     return ok && value <= max ? std::optional<uint>(value) : std::nullopt;
+}
+
+std::optional<std::uint32_t> card_code(const QString &text)
+{
+    return text.size() == 8 ? number(text, 16, 0xFFFFFFFFu) : std::nullopt;
+}
+
+std::optional<ReaderDirection> direction(const QString &text)
+{
+    if (text == u"in")
+        return ReaderDirection::entry;
+    if (text == u"out")
+        return ReaderDirection::exit;
+    return std::nullopt;
 }
 
 std::optional<bool> on_off(const QString &text)
@@ -81,6 +96,16 @@ QString SimulatorConsole::execute(const QString &line)
     const QString usage = QStringLiteral("bad command, try help: ") + trimmed;
     if (words.size() < 2)
         return usage;
+    if (verb == u"burst") {
+        const auto card = card_code(words[1]);
+        const auto dir = words.size() == 3 ? direction(words[2]) : std::nullopt;
+        if (!card || !dir)
+            return usage;
+        int sent = 0;
+        for (const quint16 each : sim_.ports())
+            sent += sim_.send_card(each, *card, *dir) ? 1 : 0;
+        return QStringLiteral("card sent to %1 controllers").arg(sent);
+    }
     const auto port = number(words[1], 10, 0xFFFF);
     if (!port)
         return usage;
@@ -106,14 +131,12 @@ QString SimulatorConsole::execute(const QString &line)
         return done(sim_.drop(p), trimmed);
     if (words.size() != 3 && !(verb == u"card" && words.size() == 4))
         return usage;
-    if (verb == u"card" && words.size() == 4 && words[2].size() == 8) {
-        const auto card = number(words[2], 16, 0xFFFFFFFFu);
-        const QString &dir = words[3];
-        if (!card || (dir != u"in" && dir != u"out"))
+    if (verb == u"card" && words.size() == 4) {
+        const auto card = card_code(words[2]);
+        const auto dir = direction(words[3]);
+        if (!card || !dir)
             return usage;
-        return done(
-            sim_.send_card(p, *card, dir == u"in" ? ReaderDirection::entry : ReaderDirection::exit),
-            trimmed);
+        return done(sim_.send_card(p, *card, *dir), trimmed);
     }
     if (verb == u"key") {
         const auto code = number(words[2], 10, 0xFFFF);

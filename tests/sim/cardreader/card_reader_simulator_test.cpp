@@ -149,5 +149,25 @@ TEST_F(Simulator, ConsoleDrivesControllers)
     EXPECT_TRUE(console.quit_requested());
 }
 
+TEST_F(Simulator, BurstSwipesAtEveryLoggedInController)
+{
+    const quint16 first = sim.add_controller(0, 1, {});
+    const quint16 second = sim.add_controller(0, 2, {});
+    ASSERT_NE(sim.add_controller(0, 3, {}), 0); // nobody logs in here
+    RawStation one(first);
+    RawStation two(second);
+    one.send(poll_frame(1));
+    two.send(poll_frame(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(first) && sim.logged_in(second); }));
+
+    EXPECT_EQ(console.execute(u"burst 002A3039 in"_qs), u"card sent to 2 controllers");
+    EXPECT_TRUE(console.execute(u"burst 2A3039 in"_qs).startsWith(u"bad command"));
+    EXPECT_TRUE(console.execute(u"burst 002A3039"_qs).startsWith(u"bad command"));
+    ASSERT_TRUE(one.wait_frames(2));
+    ASSERT_TRUE(two.wait_frames(2));
+    EXPECT_TRUE(one.frames.contains(card_report_frame(1, 0x002A3039, ReaderDirection::entry)));
+    EXPECT_TRUE(two.frames.contains(card_report_frame(2, 0x002A3039, ReaderDirection::entry)));
+}
+
 } // namespace
 } // namespace vestra
