@@ -345,11 +345,9 @@ void ParameterEditor::open_or_new()
 
 void ParameterEditor::choose_folder(DoorSlot slot)
 {
-    request_.mode = chooser_mode::folder;
-    request_.title = folder_caption(slot);
-    env_.show_chooser(request_);
-    if (!request_.folder.isEmpty())
-        set_text(slot, request_.folder);
+    const QString folder = ask_folder(folder_caption(slot));
+    if (!folder.isEmpty())
+        set_text(slot, folder);
     recompute_capacity();
     // The next folder choice opens at the card-reader data folder.
     request_.folder = text(DoorSlot::reader_data_folder);
@@ -365,18 +363,31 @@ void ParameterEditor::auto_setup_folders()
         return env_.inform(kAutoSetupTitle, kLocationNotFolderName);
     if (!env_.ask_yes_no(kAutoSetupTitle, kAutoSetupQuestion))
         return;
-    request_.mode = chooser_mode::folder;
-    request_.title = kAutoSetupTitle;
-    env_.show_chooser(request_);
-    if (request_.folder.isEmpty())
+    const QString folder = ask_folder(kAutoSetupTitle);
+    if (folder.isEmpty())
         return;
-    const QString base = join_path(request_.folder, location);
+    const QString base = join_path(folder, location);
     if (!make_folder(DoorSlot::reader_data_folder, base)
         || !make_folder(DoorSlot::swipe_folder, join_path(base, QStringLiteral("CardImage")))
         || !make_folder(DoorSlot::fulltime_folder, join_path(base, QStringLiteral("Video")))
         || !make_folder(DoorSlot::event_folder, join_path(base, QStringLiteral("EventRec"))))
         return;
     recompute_capacity();
+}
+
+// The folder the user picked in the chooser, or empty. A chooser closed with
+// its close box answers nothing: it counts as cancelled, so that the folder it
+// was opened at lands in no box and the next file choice is not a folder one.
+QString ParameterEditor::ask_folder(const QString &title)
+{
+    request_.mode = chooser_mode::folder;
+    request_.title = title;
+    env_.show_chooser(request_);
+    if (request_.mode == chooser_mode::folder) {
+        request_.mode.clear();
+        request_.folder.clear();
+    }
+    return request_.folder;
 }
 
 // Puts path into the slot's box and creates that one folder level.

@@ -102,6 +102,7 @@ public:
 
 private:
     void fill_from_record();
+    QString ask_folder(const QString &title);
     void refuse_save(const QString &text);
     void measure(const QString &folder);
     void recompute_capacity();

@@ -447,6 +447,27 @@ TEST_F(ParameterEditorTest, FolderButtonsFillTheirBoxAndReopenAtTheReaderDataFol
     }
 }
 
+TEST_F(ParameterEditorTest, FolderChooserClosedWithItsCloseBoxChangesNoBox)
+{
+    chooser_picks_folder(native(u"rec"_qs));
+    editor.choose_folder(DoorSlot::reader_data_folder);
+    ASSERT_EQ(editor.request().folder, native(u"rec"_qs));
+
+    // The close box leaves the request as it was asked.
+    env.chooser = [](ChooserRequest &) {};
+    editor.choose_folder(DoorSlot::swipe_folder);
+    EXPECT_EQ(editor.text(DoorSlot::swipe_folder), u"");
+    EXPECT_NE(editor.request().mode, chooser_mode::folder);
+
+    chooser_names(u"door1"_qs);
+    env.chooser = [this, named = env.chooser](ChooserRequest &request) {
+        EXPECT_NE(request.mode, chooser_mode::folder);
+        named(request);
+    };
+    editor.open_or_new();
+    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_qs + native(u"door1.zel"_qs));
+}
+
 TEST_F(ParameterEditorTest, CapacityComesFromTheMeasuredDriveAndTheSlider)
 {
     // Nothing measured yet: the slider has nothing to divide.
@@ -540,6 +561,12 @@ TEST_F(ParameterEditorTest, OutsideProgramsAndWebPages)
     EXPECT_EQ(env.pages, (QStringList{u"http://10.0.0.5:8080"_qs, u"http://10.0.0.9"_qs}));
     EXPECT_EQ(preview.calls, (QStringList{u"disconnect"_qs, u"disconnect"_qs}));
 
+    // No port typed: the server's own page on the default port.
+    editor.set_text(DoorSlot::video_port, {});
+    editor.open_video_server_page();
+    EXPECT_EQ(env.pages.size(), 3);
+    EXPECT_TRUE(env.shown.isEmpty());
+
     env.program_error = u"找不到程式 /opt/readerfinder"_qs;
     editor.search_reader_servers();
     EXPECT_EQ(env.shown, QStringList{env.program_error});
@@ -549,7 +576,7 @@ TEST_F(ParameterEditorTest, OutsideProgramsAndWebPages)
     editor.set_internet(true);
     editor.set_text(DoorSlot::reader_ip, u"bad host\"&calc"_qs);
     editor.open_reader_server_page();
-    EXPECT_EQ(env.pages.size(), 2);
+    EXPECT_EQ(env.pages.size(), 3);
     EXPECT_EQ(env.shown, QStringList{u"無法開啟網頁：http://bad host\"&calc"_qs});
 }
 
