@@ -1,6 +1,7 @@
 #include "setup/ui/user_setting.h"
 #include "tests/setup/fake_environment.h"
 #include "tests/support/files.h"
+#include "tests/support/scripted_prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +169,29 @@ TEST_F(UserSettingTest, OpenedFileFillsTheControlsAndSaveWritesThem)
     // The slider moved by hand sets the capacity from the measured drive.
     find<QSlider>(u"capacity_slider")->setValue(25);
     EXPECT_EQ(find<QLabel>(u"capacity_label")->text(), u"錄影容量：1280MB");
+}
+
+TEST(UserSettingOwnEnvironment, TellsAndAsksThroughThePrompts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    const QString path = QDir::toNativeSeparators(dir.filePath(u"short.zel"_qs));
+    testing::write_bytes(path, "\"Gate\"\r\n");
+    testing::ScriptedPrompts prompts;
+    User_Setting form;
+    form.show();
+    form.open(path);
+    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_qs});
+    EXPECT_EQ(form.windowTitle(), u"參數載入："_qs + path + u" 不正確參數檔");
+
+    for (const char16_t *name : {u"reader_data_folder", u"swipe_folder", u"event_folder"})
+        form.findChild<QLineEdit *>(QString::fromUtf16(name))->setText(folder);
+    prompts.yes_no_answers = {true};
+    form.findChild<QPushButton *>(u"save_button"_qs)->click();
+    EXPECT_EQ(prompts.asked, QStringList{ParameterEditor::kSavedQuestion});
+    EXPECT_EQ(form.windowTitle(), u"參數設定");
+    EXPECT_EQ(testing::read_bytes(path).count("\r\n"), kDoorSlotCount);
 }
 
 } // namespace
