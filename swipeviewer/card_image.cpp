@@ -91,6 +91,10 @@ Card_Image::Card_Image(ChooserRunner chooser, CalendarRunner calendar, QWidget *
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(twips_to_pixels(kWidth), twips_to_pixels(kHeight));
+    // The window's small type: a ten-digit card number fits its list.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     build_widgets();
     apply_load_sizes();
     set_date(current_time().date());
@@ -146,6 +150,7 @@ void Card_Image::build_widgets()
         // Rows of one height let the view lay out a large day without
         // measuring every row.
         list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,12 +2,19 @@
 // tools/screenshot.sh): form-preview FORM [ARG]
 #include "common/paths.h"
 #include "doorparams/file_select.h"
+#include "doorparams/para_file.h"
 #include "setup/ui/user_setting.h"
 #include "station/cards/ui/setting.h"
 #include "station/frm_about.h"
 #include "station/para_file_select.h"
+#include "swipeviewer/calendar.h"
+#include "swipeviewer/card_image.h"
+#include "swipeviewer/swipe_query.h"
+#include "tools/form-preview/swipe_sample.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -37,6 +44,30 @@ vestra::CardRegistry &preview_cards()
     return registry;
 }
 
+// A door with today's swipes and photos, written once into a temporary folder.
+const QString &swipe_sample_door()
+{
+    static QTemporaryDir folder;
+    static const QString door = vestra::write_swipe_sample(vestra::to_native(folder.path()));
+    return door;
+}
+
+// The swipe viewer with today listed and the photo of row ARG (default 0) shown.
+QWidget *swipe_viewer_on_sample(const QString &row)
+{
+    auto *form = new vestra::Card_Image([](vestra::ChooserRequest &request, QWidget *) {
+        request.mode = vestra::chooser_mode::existing_file_chosen;
+        request.path = swipe_sample_door();
+    });
+    form->start();
+    form->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    auto *list = form->findChild<QListView *>(QStringLiteral("List1_0"));
+    emit list->pressed(list->model()->index(row.toInt(), 0));
+    return form;
+}
+
+QDate calendar_day;
+
 const std::map<QString, Factory> &forms()
 {
     static const std::map<QString, Factory> table = {
@@ -61,6 +92,17 @@ const std::map<QString, Factory> &forms()
              form->findChild<QTabWidget *>(QStringLiteral("tabs"))
                  ->setCurrentIndex(arg.left(colon).toInt());
              return form;
+         }},
+        {QStringLiteral("Card_Image"), swipe_viewer_on_sample},
+        // This month of the sample door, its days with a log highlighted.
+        {QStringLiteral("calendar"),
+         [](const QString &) {
+             vestra::DoorParameters door;
+             vestra::para_read(swipe_sample_door(), door, vestra::kSwipeViewerSlotCount);
+             const QString logs = door.reader_data_folder();
+             return new vestra::calendar(calendar_day, [logs](int year, int month) {
+                 return vestra::days_with_log(logs, year, month);
+             });
          }},
         {QStringLiteral("Setting"),
          [](const QString &) { return new vestra::Setting(preview_cards()); }},
