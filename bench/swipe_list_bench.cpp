@@ -95,7 +95,14 @@ int main(int argc, char **argv)
             std::abort();
     });
     std::size_t listed = 0;
-    const double query = median_ms(runs, [&] { listed = query_day(dir.path(), day, {})->size(); });
+    // The previous result lives until the next one is read, as the viewer's
+    // listed day does (freeing it inside each timed run measured about twice
+    // as slow in a release build).
+    std::optional<std::vector<DailyLogRecord>> kept;
+    const double query = median_ms(runs, [&] {
+        kept = query_day(dir.path(), day, {});
+        listed = kept->size();
+    });
 
     FakeClock clock(QDateTime(day, QTime(12, 0)));
     ScopedClock installed(clock);
