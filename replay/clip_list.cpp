@@ -1,0 +1,60 @@
+#include "replay/clip_list.h"
+
+#include "common/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vestra {
+
+QString event_category(const QString &letter)
+{
+    static const QHash<QString, QString> categories = {
+        {u"R"_qs, u"門鈴"_qs},         {u"D"_qs, u"門窗感應器"_qs}, {u"M"_qs, u"移動偵測"_qs},
+        {u"P"_qs, u"連續密碼錯誤"_qs}, {u"C"_qs, u"刷卡錄影"_qs},   {u"E"_qs, u"錄影"_qs},
+        {u"S"_qs, u"特殊功能"_qs},
+    };
+    return categories.value(letter, letter);
+}
+
+ClipLabels clip_labels(const QString &name)
+{
+    // Positions counted from 1 as in the name: 1-6 date, 8-13 time, 15 the event.
+    return {name.mid(0, 2) + u'/' + name.mid(2, 2) + u'/' + name.mid(4, 2),
+            name.mid(7, 2) + u':' + name.mid(9, 2) + u':' + name.mid(11, 2),
+            event_category(name.mid(14, 1))};
+}
+
+QString day_pattern(const QDate &day)
+{
+    return day.toString(u"yyMMdd"_qs) + u"-*.hgd"_qs;
+}
+
+QString hour_pattern(const QString &current, const QString &hour)
+{
+    // A day pattern has its first "-" in position 7.
+    if (current.indexOf(u'-') >= 6)
+        return current.left(7) + hour + u"*.hgd"_qs;
+    return u"*-"_qs + hour + u"*.hgd"_qs;
+}
+
+QStringList list_clips(const QString &folder, const QString &pattern)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir(from_native(folder)).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+int delete_listed_clips(const QString &folder, const QStringList &names,
+                        const std::function<void(int row)> &before_each)
+{
+    int deleted = 0;
+    for (int row = 0; row < names.size(); ++row) {
+        if (before_each)
+            before_each(row);
+        deleted += QFile::remove(from_native(join_path(folder, names[row])));
+    }
+    return deleted;
+}
+
+} // namespace vestra
