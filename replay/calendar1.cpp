@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
+#include "replay/clip_list.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,10 +21,10 @@ constexpr int cell_height = 420;
 
 } // namespace
 
-calendar1::calendar1(QDate &sel_date, QString event_folder, QWidget *parent)
+calendar1::calendar1(QDate &sel_date, const QString &event_folder, QWidget *parent)
     : QDialog(parent)
     , sel_date_(sel_date)
-    , event_folder_(std::move(event_folder))
+    , logic_([event_folder](int year, int month) { return clip_days(event_folder, year, month); })
 {
     setObjectName(QStringLiteral("calendar1"));
     setWindowTitle(QString());
@@ -32,11 +33,8 @@ calendar1::calendar1(QDate &sel_date, QString event_folder, QWidget *parent)
     if (sel_date_.isNull())
         sel_date_ = current_time().date();
     // The grid opens on the month of the day last picked.
-    const QSignalBlocker block_year(year_);
-    const QSignalBlocker block_month(month_);
-    year_->setText(QString::number(sel_date_.year()));
-    month_->setCurrentIndex(sel_date_.month() - 1);
-    fill_grid();
+    logic_.open(sel_date_);
+    show_state();
 }
 
 void calendar1::build_widgets()
@@ -54,15 +52,15 @@ void calendar1::build_widgets()
 
     const QStringList weekdays = {u"日"_qs, u"一"_qs, u"二"_qs, u"三"_qs,
                                   u"四"_qs, u"五"_qs, u"六"_qs};
-    for (int column = 0; column < 7; ++column) {
+    for (int column = 0; column < kCalendarColumns; ++column) {
         auto *heading =
             make_label(this, weekdays[column], QString(u"Label7_"_qs + QString::number(column)),
                        twips_rect(cell_left + column * cell_width, 540, cell_width, 255));
         heading->setAlignment(Qt::AlignCenter);
     }
-    for (int index = 0; index < calendar_cell_count; ++index) {
-        const int row = index / 7;
-        const int column = index % 7;
+    for (int index = 0; index < kCalendarCells; ++index) {
+        const int row = index / kCalendarColumns;
+        const int column = index % kCalendarColumns;
         QLabel *cell =
             make_label(this, QString(), QString(u"Label8_"_qs + QString::number(index)),
                        twips_rect(cell_left + column * cell_width, cell_top + row * cell_height,
@@ -71,49 +69,60 @@ void calendar1::build_widgets()
         QPalette palette = cell->palette();
         palette.setColor(QPalette::Window, QColor(255, 255, 0));
         palette.setColor(QPalette::WindowText,
-                         column == 0 || column == 6 ? QColor(Qt::red) : QColor(Qt::black));
+                         is_weekend_cell(index) ? QColor(Qt::red) : QColor(Qt::black));
         cell->setPalette(palette);
         cell->installEventFilter(this);
-        cell_labels_[index] = cell;
+        cells_[std::size_t(index)] = cell;
     }
 
-    connect(year_, &QLineEdit::textChanged, this, &calendar1::fill_grid);
-    connect(month_, &QComboBox::currentIndexChanged, this, &calendar1::fill_grid);
-    connect(up, &QToolButton::clicked, this, [this] { step_year(1); });
-    connect(down, &QToolButton::clicked, this, [this] { step_year(-1); });
+    // textEdited reports typing only, not the year the window shows itself.
+    connect(year_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        logic_.set_year_text(text);
+        show_state();
+    });
+    connect(month_, &QComboBox::activated, this, [this](int index) {
+        logic_.choose_month(index + 1);
+        show_state();
+    });
+    connect(up, &QToolButton::clicked, this, [this] {
+        logic_.step_year(1);
+        show_state();
+    });
+    connect(down, &QToolButton::clicked, this, [this] {
+        logic_.step_year(-1);
+        show_state();
+    });
 }
 
-void calendar1::step_year(int delta)
+void calendar1::show_state()
 {
-    year_->setText(QString::number(year_->text().toInt() + delta));
-}
-
-void calendar1::fill_grid()
-{
-    cells_ = month_cells(year_->text().toInt(), month_->currentIndex() + 1, event_folder_);
-    for (int index = 0; index < calendar_cell_count; ++index) {
-        QLabel *cell = cell_labels_[index];
-        cell->setText(cells_[index].day ? QString::number(cells_[index].day) : QString());
+    if (year_->text() != logic_.year_text())
+        year_->setText(logic_.year_text());
+    month_->setCurrentIndex(logic_.month() - 1);
+    for (int index = 0; index < kCalendarCells; ++index) {
+        const CalendarCell &shown = logic_.grid()[std::size_t(index)];
+        QLabel *cell = cells_[std::size_t(index)];
+        cell->setText(shown.day ? QString::number(shown.day) : QString());
         // Only an opaque cell shows its yellow background.
-        cell->setAutoFillBackground(cells_[index].has_clips);
+        cell->setAutoFillBackground(shown.highlighted);
     }
 }
 
 void calendar1::click_cell(int index)
 {
-    const auto date = cell_date(year_->text().toInt(), month_->currentIndex() + 1, cells_[index]);
-    if (!date)
+    const std::optional<QDate> day = logic_.pick(index);
+    if (!day)
         return;
-    sel_date_ = *date;
+    sel_date_ = *day;
     accept();
 }
 
 bool calendar1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        const auto cell = std::find(cell_labels_.begin(), cell_labels_.end(), watched);
-        if (cell != cell_labels_.end()) {
-            click_cell(int(cell - cell_labels_.begin()));
+        const auto cell = std::find(cells_.begin(), cells_.end(), watched);
+        if (cell != cells_.end()) {
+            click_cell(int(cell - cells_.begin()));
             return true;
         }
     }

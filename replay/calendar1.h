@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/calendar_month.h"
+#include "swipeviewer/month_calendar.h"
 
 #include <QDate>
 #include <QDialog>
@@ -13,18 +13,17 @@ class QLineEdit;
 
 namespace vestra {
 
-// The month calendar: a click on a day sets the shared date and closes.
-// Days that have clips in the event folder show on yellow cells.
+// The replayer's month calendar: a click on a day sets the shared date and
+// closes. Days that have clips in the event folder show on yellow cells.
 class calendar1 : public QDialog
 {
     Q_OBJECT
 
 public:
-    // sel_date: the day last picked (null: not yet; the calendar starts on today).
-    calendar1(QDate &sel_date, QString event_folder, QWidget *parent = nullptr);
+    // sel_date: the day last picked; null: not yet, and it becomes today.
+    calendar1(QDate &sel_date, const QString &event_folder, QWidget *parent = nullptr);
 
-    // Fills the 42 cells for the year in Text1 and the month in Combo1.
-    void fill_grid();
+    // A click on a day cell, by its index 0 to 41.
     void click_cell(int index);
 
 protected:
@@ -32,12 +31,11 @@ protected:
 
 private:
     void build_widgets();
-    void step_year(int delta);
+    void show_state();
 
     QDate &sel_date_;
-    QString event_folder_;
-    std::array<CalendarCell, calendar_cell_count> cells_{};
-    std::array<QLabel *, calendar_cell_count> cell_labels_{};
+    MonthCalendar logic_;
+    std::array<QLabel *, kCalendarCells> cells_{};
     QLineEdit *year_ = nullptr;
     QComboBox *month_ = nullptr;
 };

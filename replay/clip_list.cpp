@@ -45,6 +45,21 @@ QStringList list_clips(const QString &folder, const QString &pattern)
     return QDir(from_native(folder)).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
+QSet<int> clip_days(const QString &folder, int year, int month)
+{
+    QSet<int> days;
+    const QDate first(year, month, 1);
+    if (folder.isEmpty() || !first.isValid())
+        return days;
+    const QString pattern = first.toString(u"yyMM"_qs) + u"[0-3][0-9]-*.hgd"_qs;
+    for (const QString &name : QDir(from_native(folder)).entryList({pattern}, QDir::Files)) {
+        const int day = name.mid(4, 2).toInt();
+        if (QDate(year, month, day).isValid())
+            days.insert(day);
+    }
+    return days;
+}
+
 int delete_listed_clips(const QString &folder, const QStringList &names,
                         const std::function<void(int row)> &before_each)
 {

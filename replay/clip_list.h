@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ QString hour_pattern(const QString &current, const QString &hour);
 
 // The clip names in folder (no sub-folders) that match pattern, by name.
 QStringList list_clips(const QString &folder, const QString &pattern);
+
+// The days of a month that have at least one clip in folder, by clip name.
+QSet<int> clip_days(const QString &folder, int year, int month);
 
 // Deletes the listed clips of folder in list order; before_each(row) runs
 // before each deletion. A clip that cannot be deleted is passed over.

@@ -78,7 +78,9 @@ TEST_F(Calendar1Test, YearButtonsAndMonthListRefillTheGrid)
     EXPECT_FALSE(cell(calendar, 4)->autoFillBackground());
 
     calendar.findChild<QToolButton *>(u"Command2"_qs)->click();
-    calendar.findChild<QComboBox *>(u"Combo1"_qs)->setCurrentIndex(3);
+    auto *months = calendar.findChild<QComboBox *>(u"Combo1"_qs);
+    months->setCurrentIndex(3);
+    emit months->activated(3);
     EXPECT_EQ(cell(calendar, 2)->text(), u"1"); // April 2025 starts on a Tuesday
     EXPECT_EQ(cell(calendar, 31)->text(), u"30");
     EXPECT_EQ(cell(calendar, 32)->text(), u"");

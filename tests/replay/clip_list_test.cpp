@@ -1,4 +1,3 @@
-#include "replay/calendar_month.h"
 #include "replay/clip_list.h"
 #include "replay/window_size_rule.h"
 #include "tests/support/files.h"
@@ -82,36 +81,18 @@ TEST(ClipList, ListsMatchingClipsByNameAndDeletesOnlyThoseListed)
     EXPECT_TRUE(QFile::exists(dir.filePath(u"240131-101500-M.des"_qs)));
 }
 
-TEST(CalendarMonth, DaysSitFromTheWeekdayOfTheFirstAndShowWhereClipsAre)
+TEST(ClipList, DaysWithClipsOfAMonth)
 {
     QTemporaryDir dir;
     for (const char16_t *name :
-         {u"250305-101500-M.hgd", u"250331-000000-C.hgd", u"250405-101500-M.hgd",
-          u"240305-101500-M.hgd", u"250306-101500-M.txt"})
+         {u"250305-101500-M.hgd", u"250305-111500-M.hgd", u"250331-000000-C.hgd",
+          u"250405-101500-M.hgd", u"240305-101500-M.hgd", u"250306-101500-M.txt",
+          u"250300-101500-M.hgd", u"250332-101500-M.hgd"})
         testing::write_bytes(dir.filePath(QString::fromUtf16(name)), "x");
-
-    // March 2025 begins on a Saturday and has 31 days: cells 6 to 36.
-    const auto march = month_cells(2025, 3, dir.path());
-    for (int index = 0; index < calendar_cell_count; ++index) {
-        const int day = index >= 6 && index <= 36 ? index - 5 : 0;
-        EXPECT_EQ(march[index].day, day) << index;
-        EXPECT_EQ(march[index].has_clips, day == 5 || day == 31) << index;
-    }
-    EXPECT_EQ(cell_date(2025, 3, march[10]), QDate(2025, 3, 5));
-    EXPECT_EQ(cell_date(2025, 3, march[5]), std::nullopt);
-
-    // February 2024: a leap year beginning on a Thursday, no clips.
-    const auto february = month_cells(2024, 2, dir.path());
-    EXPECT_EQ(february[3].day, 0);
-    EXPECT_EQ(february[4].day, 1);
-    EXPECT_EQ(february[32].day, 29);
-    EXPECT_EQ(february[33].day, 0);
-    EXPECT_TRUE(std::none_of(february.begin(), february.end(),
-                             [](const CalendarCell &cell) { return cell.has_clips; }));
-
-    const std::array<CalendarCell, calendar_cell_count> empty{};
-    EXPECT_EQ(month_cells(0, 3, dir.path()), empty);
-    EXPECT_EQ(month_cells(2025, 13, dir.path()), empty);
+    EXPECT_EQ(clip_days(dir.path(), 2025, 3), QSet<int>({5, 31}));
+    EXPECT_EQ(clip_days(dir.path(), 2025, 4), QSet<int>({5}));
+    EXPECT_TRUE(clip_days(dir.path(), 2025, 2).isEmpty());
+    EXPECT_TRUE(clip_days(u""_qs, 2025, 3).isEmpty());
 }
 
 TEST(WindowSizeRule, PlayerTakesTheRoomOrTheWindowSnapsBack)
