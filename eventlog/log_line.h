@@ -41,6 +41,10 @@ struct LogEvent
     QString third;   // direction word, or two spaces
 };
 
+// The direction words of an accepted card's third field.
+inline const QString kLogEntryWord = QStringLiteral("進");
+inline const QString kLogExitWord = QStringLiteral("出");
+
 QString daily_log_line(const QDateTime &time, const LogEvent &event);
 QString monthly_log_line(const QDateTime &time, const LogEvent &event);
 

@@ -119,8 +119,7 @@ void Card_Image::build_widgets()
     make_label(this, QStringLiteral("進出選擇："), "direction_label",
                twips_rect(270, 1155, 900, 255));
     auto *group = new QButtonGroup(this);
-    const std::array<QString, 3> captions = {SwipeFilter::kIn, SwipeFilter::kOut,
-                                             QStringLiteral("全選")};
+    const std::array<QString, 3> captions = {kLogEntryWord, kLogExitWord, QStringLiteral("全選")};
     for (int n = 0; n < 3; ++n) {
         auto *option =
             place(new QRadioButton(captions[static_cast<std::size_t>(n)], this),

@@ -9,18 +9,15 @@
 
 namespace vestra {
 
-const QString SwipeFilter::kIn = QStringLiteral("進");
-const QString SwipeFilter::kOut = QStringLiteral("出");
-
 bool SwipeFilter::keeps(const DailyLogRecord &record) const
 {
     if (by_card && record.event.card_no != card)
         return false;
     switch (direction) {
     case Direction::in:
-        return record.event.third == kIn;
+        return record.event.third == kLogEntryWord;
     case Direction::out:
-        return record.event.third == kOut;
+        return record.event.third == kLogExitWord;
     case Direction::all:
         return true;
     }

@@ -16,9 +16,6 @@ struct SwipeFilter
 {
     enum class Direction { in, out, all };
 
-    static const QString kIn;  // "進"
-    static const QString kOut; // "出"
-
     // The card box counts only while its check box is ticked; an empty box
     // then keeps only records with an empty card number.
     bool by_card = false;
