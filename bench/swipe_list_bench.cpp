@@ -34,7 +34,7 @@ QByteArray day_log(int swipes)
     QByteArray bytes;
     bytes.reserve(swipes * 48);
     for (int n = 0; n < swipes; ++n) {
-        const int second = n * 86400 / swipes;
+        const int second = static_cast<int>(qint64(n) * 86400 / swipes);
         bytes += QStringLiteral("\"%1:%2:%3\",\"%4\",\"")
                      .arg(second / 3600, 2, 10, QLatin1Char('0'))
                      .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
