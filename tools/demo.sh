@@ -68,28 +68,52 @@ shot() {
 sleep 4
 shot 01-four-doors-online.png
 
-# Swipes at the front and back doors, a keypad code at the server room, and
-# the doors' contacts changing; the back door's frames arrive split, the
-# garage's merged two to a write.
+# Decisions: at the front door 王小明 is let in; at the garage 陳美玲 is
+# refused (her mask stops at station 2) and at the server room the disabled
+# card of 林志強; the server room opens by its door code. The back door's
+# frames arrive split, the garage's merged two to a write.
 sim "split ${ports[1]} on"
 sim "merge ${ports[3]} on"
-sim "door ${ports[0]} open"
 sim "card ${ports[0]} 002A3039 in"
-sim "card ${ports[1]} 00BC614E out"
+sim "card ${ports[3]} 00BC614E in"
+sim "card ${ports[2]} 0001E240 in"
 sim "key ${ports[2]} 1234"
-sim "door ${ports[1]} ajar"
-sim "card ${ports[3]} 0001E240 in"
 sleep 3
-shot 02-swipes-and-keypad.png
+shot 02-cards-and-door-code.png
+
+# One in, one out at the back door: 陳美玲 goes in, then tries to go in
+# again without having gone out.
+sim "card ${ports[1]} 00BC614E in"
+sleep 2.5
+sim "card ${ports[1]} 00BC614E in"
+sleep 1
+shot 03-one-in-one-out-refused.png
+
+# The front door is armed by its arm code (ALARM dark orange); its contact
+# opens: the alarm (ALARM red, the controller's alarm output on, the panel
+# pops up in the middle).
+sim "key ${ports[0]} 5678"
+sleep 1.5
+shot 04-front-door-armed.png
+sim "door ${ports[0]} ajar"
+sleep 1.5
+shot 05-door-contact-alarm.png
+
+# 王小明's card releases the door; half a second later it is disarmed
+# (ALARM grey) and the alarm output is switched off.
+sim "door ${ports[0]} closed"
+sim "card ${ports[0]} 002A3039 out"
+sleep 1.5
+shot 06-released-by-card.png
 
 # The server room's controller goes silent: Off-Line after about 15 s.
 sim "silent ${ports[2]} on"
 sleep 18
-shot 03-server-room-silent.png
+shot 07-server-room-silent.png
 
 sim "silent ${ports[2]} off"
 sleep 3
-shot 04-server-room-back.png
+shot 08-server-room-back.png
 
 sim quit
-printf '%s\n' "${shots[@]}" "$demo/station.log" "$demo/cardreader-sim.log"
+printf '%s\n' "${shots[@]}" "$demo"/records/*.txt "$demo/station.log" "$demo/cardreader-sim.log"

@@ -1,5 +1,8 @@
 #include "station/door_panel.h"
 
+#include "station/door_logic.h"
+#include "station/door_video.h"
+
 #include "common/big5_text.h"
 #include "common/clock.h"
 #include "doorparams/para_file.h"
@@ -172,6 +175,98 @@ TEST_F(DoorPanelLoad, ControllerLinkDrivesLampsTablesAndButtons)
     state.begin_closing();
     EXPECT_FALSE(panel.link()->reconnecting());
     EXPECT_FALSE(panel.link()->polling());
+}
+
+} // namespace
+} // namespace vestra
+
+namespace vestra {
+namespace {
+
+class TalkRecorder : public DoorVideo
+{
+public:
+    void start_rec(const QString &, const QString &) override {}
+    void set_do(bool, const QString &) override {}
+    void set_talk(bool on) override { calls.append(on); }
+    QList<bool> calls;
+};
+
+TEST(PanelPlacement, PopUpTalkAndRestore)
+{
+    StationState state;
+    state.main_width = 19000;
+    state.main_height = 15000;
+    PanelPlacement placement(state);
+    TalkRecorder video;
+    placement.set_video(&video);
+    QSignalSpy raised(&placement, &PanelPlacement::raise_requested);
+    placement.Pos_Mark(QPoint(3210, 3975));
+
+    // Action: centred at the normal size for 10 s.
+    placement.Action();
+    EXPECT_EQ(placement.geometry(), QRect(7895, 5512, 3210, 3975));
+    EXPECT_TRUE(placement.restore_timer_running());
+    EXPECT_EQ(raised.size(), 1);
+    placement.restore();
+    EXPECT_EQ(placement.geometry(), QRect(3210, 3975, 3210, 3975));
+    EXPECT_FALSE(placement.restore_timer_running());
+
+    // Talk: enlarged and centred, the indicator moved; a second click ends it.
+    placement.mic_clicked();
+    EXPECT_TRUE(placement.talking());
+    EXPECT_EQ(placement.geometry(), QRect(6750, 5100, 5500, 4800));
+    EXPECT_EQ(placement.mic_caption(), u"MIC ON");
+    EXPECT_EQ(placement.mic_colour(), panel_colour::orange);
+    EXPECT_EQ(placement.mic_position(), QPoint(4800, 4200));
+    EXPECT_EQ(placement.video_area(), QSize(5400, 4180));
+    // A pop-up while talking centres the enlarged panel and ends talk 10 s later.
+    placement.Action();
+    EXPECT_EQ(placement.geometry(), QRect(6750, 5100, 5500, 4800));
+    placement.restore();
+    EXPECT_FALSE(placement.talking());
+    EXPECT_EQ(placement.mic_caption(), u"MIC OFF");
+    EXPECT_EQ(placement.mic_position(), QPoint(2460, 2205));
+    EXPECT_EQ(placement.video_area(), QSize(3090, 2175));
+    EXPECT_EQ(video.calls, (QList<bool>{false, true, false}));
+
+    // A main window smaller than the panel: the whole part, rounded down.
+    state.main_width = 3209;
+    placement.Action();
+    EXPECT_EQ(placement.geometry().left(), -1);
+}
+
+TEST_F(DoorPanelLoad, LosingTheFocusPutsAPoppedUpPanelBack)
+{
+    use_file(door_params(u"0"_qs));
+    state.main_width = 19000;
+    state.main_height = 15000;
+    DoorPanel panel(state, cards);
+    ASSERT_TRUE(panel.load());
+    panel.pos_mark(QPoint(6420, 0));
+    panel.set_active(true);
+    EXPECT_TRUE(panel.FormOnFocus());
+    panel.placement().Action();
+    panel.set_active(false);
+    EXPECT_FALSE(panel.FormOnFocus());
+    EXPECT_EQ(panel.placement().geometry(), QRect(6420, 0, 3210, 3975));
+}
+
+TEST_F(DoorPanelLoad, DoorWithoutReaderNeverArmsNorRunsRemoteCommands)
+{
+    DoorParameters params = door_params(u"0"_qs);
+    params.set_number(DoorSlot::auto_arm, 1);
+    params.set_number(DoorSlot::arm_start_hour, 8);
+    params.set_number(DoorSlot::arm_start_minute, 30);
+    use_file(params);
+    DoorPanel panel(state, cards);
+    ASSERT_TRUE(panel.load());
+    state.remote_card[2] = u"0004212345"_qs;
+    state.remote_cmd[2] = u"1"_qs;
+    QTest::qWait(1200); // more than a tick
+    EXPECT_FALSE(panel.link()->polling());
+    EXPECT_EQ(state.remote_card[2], u"0004212345");
+    EXPECT_FALSE(panel.logic()->armed());
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // folder for four simulated doors: Big5 parameter files, the door list, a
 // few cards, the four sounds and the background picture. The controller of
 // door n listens on 127.0.0.1:PORTn as station n and expects the login text
-// "door" followed by n.
+// "door" followed by n. Every door takes the door code 01234 and the arm
+// code 05678 and raises an alarm when its contact opens while armed; the
+// front door drives the controller's alarm output, the back door lets a card
+// in only after it went out.
 #include "common/atomic_save.h"
 #include "common/paths.h"
 #include "doorparams/door_list.h"
@@ -69,6 +72,10 @@ bool write_doors(const QString &folder, const QStringList &ports)
         params.set_text(DoorSlot::reader_password, QStringLiteral("door%1").arg(n + 1));
         params.set_text(DoorSlot::door_password, QStringLiteral("01234"));
         params.set_number(DoorSlot::door_password_enabled, 1);
+        params.set_text(DoorSlot::arm_password, QStringLiteral("05678"));
+        params.set_number(DoorSlot::sensor_detect, 1);
+        params.set_number(DoorSlot::output_mode, n == 0 ? 1 : 0);
+        params.set_number(DoorSlot::one_in_one_out, n == 1 ? 1 : 0);
         params.set_text(DoorSlot::reader_data_folder, data_folder);
         params.set_text(DoorSlot::swipe_folder, data_folder);
         params.set_text(DoorSlot::event_folder, data_folder);
