@@ -1,5 +1,7 @@
 #include "station/card_decision.h"
 
+#include "eventlog/log_line.h"
+
 namespace vestra {
 
 QString Card_data4Treat(const QString &InOutData, int index, int InOutType)
@@ -29,7 +31,7 @@ CardDecision decide_card(const Card &card, int reader_station, int door_index, b
             return {Verdict::already_out, {}, {}};
     }
     return {Verdict::pass, Card_data4Treat(card.in_out, door_index, entry ? 1 : 0),
-            entry ? QStringLiteral("進") : QStringLiteral("出")};
+            entry ? kLogEntryWord : kLogExitWord};
 }
 
 QString card_message(const CardDecision &decision, const Card &card, const QString &display_number)

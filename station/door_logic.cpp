@@ -153,9 +153,9 @@ void DoorLogic::card_read(const CardReport &card)
         return;
     }
     cards_.set_in_out(*slot, decision.in_out);
+    controller_.Relay_On();
     cards_.card_save();
     emit message(card_message(decision, cards_.card(*slot), card.display_number));
-    controller_.Relay_On();
     log(found.card_no, found.holder, decision.direction_word);
     capture(QStringLiteral("C"), found.card_no);
 }

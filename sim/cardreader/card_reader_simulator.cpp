@@ -168,6 +168,7 @@ void CardReaderSimulator::on_frame(Controller &c, const QByteArray &frame)
         break;
     case command::relay_on:
         ++c.stats.relay_ons;
+        emit relay_received(c.port);
         break;
     case command::alarm_output:
         if (frame.size() >= 7)

@@ -77,6 +77,8 @@ signals:
     void trace(const QString &line);
     // The last byte of a frame was handed to the connection.
     void frame_sent(quint16 port, const QByteArray &frame);
+    // A Relay_On for the controller's own station arrived.
+    void relay_received(quint16 port);
 
 private:
     struct Controller;

@@ -232,7 +232,12 @@ void ControllerLink::poll_tick()
 
 bool ControllerLink::send(const QByteArray &frame)
 {
-    return connected() && socket_->write(frame) == frame.size();
+    if (!connected() || socket_->write(frame) != frame.size())
+        return false;
+    // Out now, not when the event loop next runs: a relay must not wait for
+    // the card file and the logs that are written after it.
+    socket_->flush();
+    return true;
 }
 
 void ControllerLink::send_without_poll(const QByteArray &frame)

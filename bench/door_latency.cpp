@@ -1,0 +1,303 @@
+// Card-to-relay latency of the door panels: 16 doors polling simulated
+// controllers over loopback, a 1000-card registry saved to disk on every
+// accepted swipe, both event logs appended. Each swipe is timed inside the
+// simulator, from handing the card frame to its socket to receiving the
+// door's Relay_On. The simulator runs on its own thread, so its clock is
+// not held up by the station's work after the relay. The reference is a
+// bare loopback round trip of the same sizes between the same two threads,
+// in the same run. Prints figures; never a pass/fail test.
+#include "common/clock.h"
+#include "doorparams/para_file.h"
+#include "sim/cardreader/card_reader_simulator.h"
+#include "sim/cardreader/controller_frames.h"
+#include "station/cards/card_registry.h"
+#include "station/door_panel.h"
+#include "station/link/controller_link.h"
+#include "station/link/frame.h"
+#include "station/station_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kDoors = 16;
+constexpr int kCards = 1000;
+constexpr int kSwipes = 5000;
+constexpr int kReferenceTrips = 2000;
+// By default each door gets one swipe a second, round the 16 doors: the next
+// swipe goes 62 ms after the previous relay. A pace given on the command
+// line (ms) replaces it; a short one shows swipes queueing behind the work
+// the station does after each relay.
+constexpr int kDefaultPaceMs = 1000 / kDoors;
+constexpr int kReferencePaceMs = 1;
+int pace_ms = kDefaultPaceMs;
+
+double micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Percentiles
+{
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Percentiles percentiles(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+    };
+    return {at(0.50), at(0.99)};
+}
+
+// Card n: code 0010xxxx, so the last six hex digits differ for every card.
+std::uint32_t card_code(int n)
+{
+    return 0x00100000u + static_cast<std::uint32_t>(n);
+}
+
+QString card_no(int n)
+{
+    return QStringLiteral("00016%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// Runs on the simulator's thread: sends swipes and times the relays.
+class SwipeDriver : public QObject
+{
+public:
+    SwipeDriver()
+    {
+        sim_.set_trace(false);
+        connect(&sim_, &vestra::CardReaderSimulator::frame_sent, this,
+                [this](quint16, const QByteArray &frame) {
+                    if (static_cast<std::uint8_t>(frame.at(5)) == vestra::report_type::card)
+                        sent_at_ = Clock::now();
+                });
+        connect(&sim_, &vestra::CardReaderSimulator::relay_received, this,
+                [this](quint16) { on_relay(); });
+    }
+
+    quint16 add_controller(int station)
+    {
+        const quint16 port = sim_.add_controller(0, static_cast<std::uint8_t>(station), {});
+        ports_.push_back(port);
+        return port;
+    }
+    bool all_logged_in() const
+    {
+        return std::all_of(ports_.begin(), ports_.end(),
+                           [this](quint16 p) { return sim_.logged_in(p); });
+    }
+    void start() { next_swipe(); }
+    int polls() const
+    {
+        int count = 0;
+        for (const quint16 port : ports_)
+            count += sim_.stats(port)->polls;
+        return count;
+    }
+
+    std::vector<double> latencies;
+    Clock::duration elapsed{};
+
+private:
+    void on_relay()
+    {
+        latencies.push_back(micros(Clock::now() - sent_at_));
+        if (static_cast<int>(latencies.size()) == kSwipes) {
+            elapsed = Clock::now() - started_;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
+            return;
+        }
+        QTimer::singleShot(pace_ms, Qt::PreciseTimer, this, [this] { next_swipe(); });
+    }
+    void next_swipe()
+    {
+        const int n = static_cast<int>(latencies.size());
+        if (n == 0)
+            started_ = Clock::now();
+        sim_.send_card(ports_[static_cast<std::size_t>(n % kDoors)], card_code(n % kCards),
+                       n % 2 ? vestra::ReaderDirection::exit : vestra::ReaderDirection::entry);
+    }
+
+    vestra::CardReaderSimulator sim_{this}; // a child, so it moves with the driver
+    std::vector<quint16> ports_;
+    Clock::time_point sent_at_;
+    Clock::time_point started_;
+};
+
+template <typename F> auto on_thread(QObject *context, F f)
+{
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(
+        context, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+// The reference: 18 bytes from the simulator's thread to a peer on the main
+// thread, which answers 6 bytes at once; timed on the simulator's thread.
+class RoundTrip : public QObject
+{
+public:
+    explicit RoundTrip(quint16 port)
+    {
+        socket_.setParent(this);
+        connect(&socket_, &QTcpSocket::connected, this, [this] { send(); });
+        connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+            received_ += socket_.readAll();
+            if (received_.size() < 6)
+                return;
+            received_.clear();
+            latencies.push_back(micros(Clock::now() - sent_at_));
+            if (static_cast<int>(latencies.size()) == kReferenceTrips)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                          Qt::QueuedConnection);
+            else
+                QTimer::singleShot(kReferencePaceMs, Qt::PreciseTimer, this, [this] { send(); });
+        });
+        port_ = port;
+    }
+    void start() { socket_.connectToHost(QHostAddress::LocalHost, port_); }
+
+    std::vector<double> latencies;
+
+private:
+    void send()
+    {
+        socket_.write(vestra::card_report_frame(1, 0x002A3039, vestra::ReaderDirection::entry));
+        socket_.flush();
+        sent_at_ = Clock::now();
+    }
+
+    QTcpSocket socket_;
+    quint16 port_ = 0;
+    QByteArray received_;
+    Clock::time_point sent_at_;
+};
+
+std::vector<double> reference_trips(QThread &sim_thread)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer, pending] {
+            *pending += peer->readAll();
+            while (pending->size() >= 18) {
+                pending->remove(0, 18);
+                peer->write(vestra::relay_on_frame(1));
+                peer->flush();
+            }
+        });
+    });
+    auto *trip = new RoundTrip(server.serverPort());
+    trip->moveToThread(&sim_thread);
+    QMetaObject::invokeMethod(trip, [trip] { trip->start(); });
+    QCoreApplication::exec();
+    std::vector<double> latencies =
+        on_thread(trip, [trip] { return std::vector<double>(trip->latencies); });
+    QMetaObject::invokeMethod(
+        trip, [trip] { delete trip; }, Qt::BlockingQueuedConnection);
+    return latencies;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        pace_ms = std::max(0, std::atoi(argv[1]));
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("logs"));
+
+    vestra::CardRegistry cards(dir.filePath(vestra::CardRegistry::kFileName));
+    for (int n = 0; n < kCards; ++n)
+        cards.append({card_no(n), QStringLiteral("持卡人%1").arg(n),
+                      QStringLiteral("1") + QString(kDoors, u'1'), QString(), QString()});
+    cards.card_save();
+
+    QThread sim_thread;
+    sim_thread.start();
+    auto *driver = new SwipeDriver;
+    driver->moveToThread(&sim_thread);
+
+    vestra::StationState state;
+    state.resize_doors(kDoors);
+    std::vector<std::unique_ptr<vestra::DoorPanel>> panels;
+    for (int i = 0; i < kDoors; ++i) {
+        const quint16 port =
+            on_thread(driver, [driver, i] { return driver->add_controller(i + 1); });
+        vestra::DoorParameters params = vestra::DoorParameters::new_file_defaults();
+        params.set_text(vestra::DoorSlot::location, QStringLiteral("門%1").arg(i));
+        params.set_text(vestra::DoorSlot::reader_station, QString::number(i + 1));
+        params.set_text(vestra::DoorSlot::reader_ip, QStringLiteral("127.0.0.1"));
+        params.set_text(vestra::DoorSlot::reader_port, QString::number(port));
+        params.set_text(vestra::DoorSlot::reader_data_folder, dir.filePath(QStringLiteral("logs")));
+        params.set_number(vestra::DoorSlot::one_in_one_out, 0);
+        state.last_door = i;
+        state.current_parameter_file = dir.filePath(QStringLiteral("d%1.zel").arg(i));
+        vestra::para_write(state.current_parameter_file, params);
+        panels.push_back(std::make_unique<vestra::DoorPanel>(state, cards));
+        panels.back()->load();
+    }
+
+    QTimer wait_for_links;
+    QObject::connect(&wait_for_links, &QTimer::timeout, [&] {
+        const bool linked = std::all_of(panels.begin(), panels.end(),
+                                        [](const auto &p) { return p->link()->polling(); });
+        if (linked && on_thread(driver, [driver] { return driver->all_logged_in(); })) {
+            wait_for_links.stop();
+            QMetaObject::invokeMethod(driver, [driver] { driver->start(); });
+        }
+    });
+    wait_for_links.start(10);
+    QCoreApplication::exec();
+
+    const std::vector<double> swipes =
+        on_thread(driver, [driver] { return std::vector<double>(driver->latencies); });
+    const double seconds = on_thread(
+        driver, [driver] { return std::chrono::duration<double>(driver->elapsed).count(); });
+    const int polls = on_thread(driver, [driver] { return driver->polls(); });
+    const std::vector<double> reference = reference_trips(sim_thread);
+    QMetaObject::invokeMethod(
+        driver, [driver] { delete driver; }, Qt::BlockingQueuedConnection);
+    sim_thread.quit();
+    sim_thread.wait();
+
+    int opened = 0;
+    for (const vestra::Card &card : cards.cards())
+        opened += card.in_out.count(u'1') + card.in_out.count(u'0');
+    const Percentiles door = percentiles(swipes);
+    const Percentiles raw = percentiles(reference);
+    std::printf("door_latency: %d doors polling, %d-card registry saved per swipe, %d swipes in "
+                "%.2f s (next swipe %d ms after each relay), %d in/out flags set\n",
+                kDoors, kCards, kSwipes, seconds, pace_ms, opened);
+    std::printf("  card frame -> Relay_On        p50 %8.1f us   p99 %8.1f us\n", door.p50,
+                door.p99);
+    std::printf("  bare loopback round trip      p50 %8.1f us   p99 %8.1f us   (%d trips)\n",
+                raw.p50, raw.p99, kReferenceTrips);
+    std::printf("  ratio door/reference          p50 %8.2f      p99 %8.2f\n", door.p50 / raw.p50,
+                door.p99 / raw.p99);
+    std::printf("  polls answered (all doors)    %d\n", polls);
+    return 0;
+}
