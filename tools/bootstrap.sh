@@ -17,6 +17,8 @@ packages=(
   qt6-qpa-plugins libqt6svg6 ffmpeg
   # tools the programs call
   iproute2
+  # the FTP server of the simulated video servers (ipdevice-sim)
+  python3-pyftpdlib
 )
 
 missing=()

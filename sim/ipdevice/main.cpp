@@ -1,0 +1,66 @@
+// ipdevice-sim: one video server in its installation state, on its own
+// network interface (inside a network namespace); see --help.
+#include "sim/console/stdin_console.h"
+#include "sim/ipdevice/ip_device_simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated video server for the installer. Run it inside a network "
+                       "namespace: it broadcasts and changes its interface's address.\n")
+        + vestra::IpDeviceSimulator::kHelp);
+    parser.addHelpOption();
+    const QCommandLineOption interface({QStringLiteral("i"), QStringLiteral("interface")},
+                                       QStringLiteral("The device's interface."),
+                                       QStringLiteral("name"));
+    const QCommandLineOption host_name(QStringLiteral("host-name"),
+                                       QStringLiteral("model-brand-version."),
+                                       QStringLiteral("text"), QStringLiteral("IP3133-ACME-0101"));
+    const QCommandLineOption address(QStringLiteral("address"),
+                                     QStringLiteral("Start with this address instead of none."),
+                                     QStringLiteral("ip"));
+    const QCommandLineOption prefix(QStringLiteral("prefix"),
+                                    QStringLiteral("Prefix length of its addresses."),
+                                    QStringLiteral("bits"), QStringLiteral("24"));
+    const QCommandLineOption ftp_root(QStringLiteral("ftp-root"),
+                                      QStringLiteral("Folder with its config.ini."),
+                                      QStringLiteral("folder"));
+    const QCommandLineOption restart(QStringLiteral("restart-ms"),
+                                     QStringLiteral("Silence after an upload."),
+                                     QStringLiteral("ms"), QStringLiteral("3000"));
+    parser.addOptions({interface, host_name, address, prefix, ftp_root, restart});
+    parser.process(app);
+
+    vestra::IpDeviceOptions options;
+    options.interface = parser.value(interface);
+    options.host_name = parser.value(host_name).toLatin1();
+    if (parser.isSet(address))
+        options.address = vestra::parse_ipv4(parser.value(address));
+    options.prefix_length = parser.value(prefix).toInt();
+    options.ftp_root = parser.value(ftp_root);
+    options.restart_ms = parser.value(restart).toInt();
+    if (options.interface.isEmpty() || options.ftp_root.isEmpty()
+        || (parser.isSet(address) && !options.address)) {
+        std::fputs("ipdevice-sim: --interface and --ftp-root are needed; --address takes a "
+                   "dotted address\n",
+                   stderr);
+        return 2;
+    }
+
+    vestra::IpDeviceSimulator device(options);
+    QObject::connect(&device, &vestra::IpDeviceSimulator::trace, &vestra::print_line);
+    QString error;
+    if (!device.start(&error)) {
+        std::fprintf(stderr, "ipdevice-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    vestra::run_stdin_console(app, {[&device](const QString &line) { return device.execute(line); },
+                                    [&device] { return device.quit_requested(); }});
+}
