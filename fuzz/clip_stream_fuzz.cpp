@@ -17,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             total += packet->bytes.size();
             if (packet->payload().size() != packet->header.payload_length())
                 __builtin_trap();
+            // Nothing downstream may be asked to size audio by a format its codec cannot have.
+            const auto &audio = packet->header.audio;
+            if (audio && audio->explicit_format
+                && !vestra::codec_audio_format_allowed(packet->header.codec, audio->rate,
+                                                       audio->channels))
+                __builtin_trap();
         }
     }
     if (reader.has_header() && total + reader.header_bytes().size() > bytes.size())

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto file = vestra::parse_segment_index(bytes);
     if (!file)
         return 0;
-    if (vestra::encode_segment_index(*file) != bytes)
+    // Bytes behind the entries are passed over, so only they may be lost.
+    if (!bytes.startsWith(vestra::encode_segment_index(*file)))
         __builtin_trap();
     vestra::IntervalCollector collector({0, 0xffffffff});
     for (const vestra::DssEntry &entry : file->entries)

@@ -218,6 +218,22 @@ AudioDefaults codec_audio_defaults(QByteArrayView tag)
     return codec ? codec->defaults : AudioDefaults{};
 }
 
+bool codec_audio_format_allowed(QByteArrayView tag, int rate, int channels)
+{
+    // G.722.1 is mono at 16 kHz (32 kHz for its wide-band annex); G.729 and
+    // AMR narrow-band are mono at 8 kHz; AAC takes its own rate table and up
+    // to eight channels.
+    if (tag == "7221")
+        return (rate == 16000 || rate == 32000) && channels == 1;
+    if (tag == "729A" || tag == "GAMR" || tag == "SAMR")
+        return rate == 8000 && channels == 1;
+    if (tag == "aac ")
+        return std::find(std::begin(aac_sample_rates), std::end(aac_sample_rates), rate)
+                   != std::end(aac_sample_rates)
+               && channels >= 1 && channels <= 8;
+    return false;
+}
+
 std::optional<ClipHeader> parse_clip_header(QByteArrayView bytes)
 {
     if (bytes.size() < clip_header_prefix_size)

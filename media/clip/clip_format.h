@@ -35,6 +35,13 @@ struct AudioDefaults
 };
 // Sample rate and channels a codec has when a packet does not say; aac has none.
 AudioDefaults codec_audio_defaults(QByteArrayView tag);
+// AAC's sampling frequencies, in the order of their index in a stream's config.
+inline constexpr int aac_sample_rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                           22050, 16000, 12000, 11025, 8000,  7350};
+
+// Whether the codec can carry audio at this rate and channel count. Packets
+// state both themselves, so anything else is refused before it sizes a buffer.
+bool codec_audio_format_allowed(QByteArrayView tag, int rate, int channels);
 
 struct ClipHeader
 {
@@ -74,7 +81,7 @@ struct PacketHeader
     quint32 size = 0; // packet length - 4
     QByteArray codec; // the four bytes as stored
     StreamKind stream = StreamKind::none;
-    int frame_type = 0; // 0 = key frame
+    int frame_type = 0; // 0 = key frame; jpeg frames are key frames whatever it says
     int di_levels = 0;  // bit k = input k + 1
     bool audio_di_valid = false;
     bool local_stamp = false; // false: the stamp is UTC
@@ -89,7 +96,7 @@ struct PacketHeader
     qint64 total_length() const { return qint64(size) + 4; }
     qint64 payload_offset() const { return packet_base_size + 4 * qint64(extension_words); }
     qint64 payload_length() const { return qint64(size) + 4 - payload_offset(); }
-    bool key() const { return frame_type == 0; }
+    bool key() const { return frame_type == 0 || codec == "jpeg"; }
     bool valid() const { return size != 0 && stream != StreamKind::none && payload_length() >= 0; }
     // Packet time in local milliseconds: UTC stamps move by the zone's standard offset.
     qint64 time_ms(qint64 zone_offset_s) const;

@@ -48,11 +48,21 @@ bool ClipReader::open(const QString &path, qint64 zone_offset_s)
 {
     file_.close();
     kind_ = ClipKind::none;
-    zone_offset_s_ = zone_offset_s;
     const auto clip_path = clip_path_for(path, &error_);
-    if (!clip_path)
-        return false;
-    path_ = *clip_path;
+    return clip_path && open_file(*clip_path, zone_offset_s);
+}
+
+bool ClipReader::open_recorded(const QString &path, qint64 zone_offset_s)
+{
+    return open_file(path, zone_offset_s);
+}
+
+bool ClipReader::open_file(const QString &path, qint64 zone_offset_s)
+{
+    file_.close();
+    kind_ = ClipKind::none;
+    zone_offset_s_ = zone_offset_s;
+    path_ = path;
     // Unbuffered: the scan reads a few bytes per packet and must not pull in payloads.
     file_.setFileName(path_);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

@@ -60,6 +60,10 @@ class ClipReader
 public:
     // zone_offset_s is what UTC stamps are shifted by to become local time.
     bool open(const QString &path, qint64 zone_offset_s = local_standard_offset_s());
+    // Opens a recorded file of a recording database. Its name carries the
+    // location and may be longer than a single clip's, so only the file
+    // itself is checked.
+    bool open_recorded(const QString &path, qint64 zone_offset_s = local_standard_offset_s());
     const QString &error() const { return error_; }
     const QString &path() const { return path_; }
     const ClipHeader &header() const { return header_; }
@@ -77,6 +81,7 @@ public:
     ClipScan scan();
 
 private:
+    bool open_file(const QString &path, qint64 zone_offset_s);
     bool read_at(qint64 offset, char *data, qint64 length);
 
     QFile file_;

@@ -54,6 +54,20 @@ bool ClipStreamReader::take_header()
 
 std::optional<ClipPacket> ClipStreamReader::next_packet()
 {
+    while (std::optional<ClipPacket> packet = take_packet()) {
+        const std::optional<AudioLayout> &audio = packet->header.audio;
+        if (audio && audio->explicit_format
+            && !codec_audio_format_allowed(packet->header.codec, audio->rate, audio->channels)) {
+            ++refused_;
+            continue;
+        }
+        return packet;
+    }
+    return std::nullopt;
+}
+
+std::optional<ClipPacket> ClipStreamReader::take_packet()
+{
     if (failed() || (!header_ && !take_header()) || available() < 4)
         return std::nullopt;
     const char *start = buffer_.constData() + consumed_;

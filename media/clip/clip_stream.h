@@ -20,8 +20,11 @@ public:
 
     // Adds received bytes; false once the stream is broken (see error()).
     bool feed(QByteArrayView bytes);
-    // The next whole packet, if one has arrived. An invalid packet breaks the stream.
+    // The next whole packet, if one has arrived. An invalid packet breaks the
+    // stream; an audio packet that states a rate or channels its codec cannot
+    // have is passed over and counted.
     std::optional<ClipPacket> next_packet();
+    qint64 refused_packets() const { return refused_; }
 
     bool has_header() const { return header_.has_value(); }
     const ClipHeader &header() const { return *header_; }
@@ -32,6 +35,7 @@ public:
 
 private:
     bool take_header();
+    std::optional<ClipPacket> take_packet();
     qsizetype available() const { return buffer_.size() - consumed_; }
     void fail(const QString &why);
 
@@ -41,6 +45,7 @@ private:
     std::optional<ClipHeader> header_;
     QByteArray header_bytes_;
     QString error_;
+    qint64 refused_ = 0;
 };
 
 } // namespace vestra

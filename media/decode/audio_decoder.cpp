@@ -30,11 +30,9 @@ constexpr int g7221_frame_ms = 20;
 // AudioSpecificConfig for raw AAC-LC frames, which carry no header of their own.
 QByteArray aac_config(int rate, int channels)
 {
-    static constexpr int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                    22050, 16000, 12000, 11025, 8000,  7350};
     int index = 4;
-    for (int i = 0; i < int(std::size(rates)); ++i) {
-        if (rates[i] == rate)
+    for (int i = 0; i < int(std::size(aac_sample_rates)); ++i) {
+        if (aac_sample_rates[i] == rate)
             index = i;
     }
     const int object_type = 2;
@@ -173,6 +171,14 @@ QByteArray AudioDecoder::decode(const PacketHeader &header, QByteArrayView paylo
     QByteArray pcm;
     if (!is_open() || !header.audio)
         return pcm;
+    // The packet sizes the output by its own rate and channels.
+    if (header.audio->explicit_format
+        && !codec_audio_format_allowed(d_->codec_tag, header.audio->rate, header.audio->channels)) {
+        d_->error = u"refused a \"%1\" packet of %2 Hz with %3 channels"_qs.arg(
+            QString::fromLatin1(d_->codec_tag), QString::number(header.audio->rate),
+            QString::number(header.audio->channels));
+        return pcm;
+    }
     const std::vector<int> &sizes = header.audio->frame_sizes;
     if (d_->silent) {
         if (d_->notice.isEmpty()) {

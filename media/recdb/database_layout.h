@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/recdb/record_id.h"
+#include "media/recdb/segment_index.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,9 +33,9 @@ QString work_area_path(const QString &location_folder);
 QString recorded_file_path(const QString &location_folder, const QString &location,
                            const RecordId &id, const char *extension = "hgd");
 
-// The largest control files that can be sound: a ".dss" is read whole into a
-// buffer of 1024 bytes; the others are bounded by their 16-bit counts.
-inline constexpr qint64 kMaxSegmentIndexSize = 1024;
+// The largest control files that can be sound: a ".dss" fits its reading
+// buffer; the others are bounded by their 16-bit counts.
+inline constexpr qint64 kMaxSegmentIndexSize = kDssBufferSize;
 inline constexpr qint64 kMaxSegmentRecordsSize = 10 + 26 * 0xffff;
 inline constexpr qint64 kMaxLocationListSize = 10 + 256 * 0xffff;
 

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
+
 #include <filesystem>
 
 namespace vestra {
@@ -42,12 +44,16 @@ bool replace_location_list(const QString &folder, const QList<QByteArray> &names
     return true;
 }
 
-// The sound ".dss" files of a location, by segment and then by number: our
-// recorder numbers each segment's files upwards along its chain.
-QMap<std::uint16_t, QList<ChainFile>> sound_index_files(const QString &folder,
-                                                        const QString &location)
+struct IndexFileName
 {
-    QMap<std::uint16_t, QMap<std::uint32_t, DssFile>> found;
+    std::uint16_t segment = 0;
+    std::uint32_t number = 0;
+};
+
+// The ".dss" files of a location with the segment and number their names give.
+QList<std::pair<QString, IndexFileName>> index_files(const QString &folder, const QString &location)
+{
+    QList<std::pair<QString, IndexFileName>> named;
     const QStringList files = QDir(folder).entryList({u"*.dss"_qs}, QDir::Files);
     for (const QString &file : files) {
         if (!file.startsWith(location))
@@ -60,10 +66,21 @@ QMap<std::uint16_t, QList<ChainFile>> sound_index_files(const QString &folder,
         if (digits.size() < 8 || !ok_segment || !ok_number
             || segment_index_path(folder, location, segment, number) != folder + file)
             continue;
-        const std::optional<QByteArray> bytes =
-            read_small_file(folder + file, kMaxSegmentIndexSize);
+        named.append({folder + file, IndexFileName{segment, number}});
+    }
+    return named;
+}
+
+// The sound ".dss" files of a location, by segment and then by number: our
+// recorder numbers each segment's files upwards along its chain.
+QMap<std::uint16_t, QList<ChainFile>> sound_index_files(const QString &folder,
+                                                        const QString &location)
+{
+    QMap<std::uint16_t, QMap<std::uint32_t, DssFile>> found;
+    for (const auto &[path, name] : index_files(folder, location)) {
+        const std::optional<QByteArray> bytes = read_small_file(path, kMaxSegmentIndexSize);
         if (std::optional<DssFile> dss = bytes ? parse_segment_index(*bytes) : std::nullopt)
-            found[segment][number] = std::move(*dss);
+            found[name.segment][name.number] = std::move(*dss);
     }
     QMap<std::uint16_t, QList<ChainFile>> chains;
     for (auto segment = found.cbegin(); segment != found.cend(); ++segment) {
@@ -115,6 +132,27 @@ bool rebuild_location(const QString &folder, const QString &location, QString *e
 
 } // namespace
 
+std::optional<bool> repair_location(const QString &location_folder, const QString &location,
+                                    QString *error)
+{
+    if (location_is_sound(location_folder, location))
+        return false;
+    if (!rebuild_location(location_folder, location, error))
+        return std::nullopt;
+    return true;
+}
+
+std::uint32_t highest_index_file(const QString &location_folder, const QString &location,
+                                 std::uint16_t segment)
+{
+    std::uint32_t highest = 0;
+    for (const auto &[path, name] : index_files(location_folder, location)) {
+        if (name.segment == segment)
+            highest = std::max(highest, name.number);
+    }
+    return highest;
+}
+
 bool add_location(const QString &database, const QString &location, QString *error)
 {
     std::optional<RecordingDatabase> db = RecordingDatabase::open(database, true, error);
@@ -133,11 +171,14 @@ bool add_location(const QString &database, const QString &location, QString *err
     }
     const QString folder = location_folder(db->folder(), location);
     const QString records = segment_records_path(folder, location);
+    // A folder already there keeps its files as they are: opening a location
+    // repairs its records, which rebuilds them from its index files.
+    const bool fresh = !QFileInfo::exists(folder);
     if (!QDir().mkpath(work_area_path(folder))) {
         set_error(error, u"cannot create "_qs + work_area_path(folder));
         return false;
     }
-    if (!QFileInfo::exists(records) && !save_atomically(records, encode_segment_records({}), error))
+    if (fresh && !save_atomically(records, encode_segment_records({}), error))
         return false;
     QList<QByteArray> names = db->location_names();
     names.append(*name);
@@ -157,9 +198,15 @@ std::optional<QStringList> delete_location(const QString &database, const QStrin
         set_error(error, u"no such location: "_qs + location);
         return std::nullopt;
     }
-    const QString folder = location_folder(db->folder(), location);
-    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively()) {
-        set_error(error, u"cannot remove "_qs + folder);
+    // A location folder that is a link goes alone: what it points to is not
+    // the database's to delete.
+    const QFileInfo folder(location_folder(db->folder(), location).chopped(1));
+    const bool link = folder.isSymLink() || folder.isJunction();
+    const bool removed = link              ? QFile::remove(folder.filePath())
+                         : folder.exists() ? QDir(folder.filePath()).removeRecursively()
+                                           : true;
+    if (!removed) {
+        set_error(error, u"cannot remove "_qs + folder.filePath());
         return std::nullopt;
     }
     names.removeAt(at);
@@ -195,7 +242,7 @@ std::optional<QStringList> repair_database(const QString &database, QString *err
             continue;
         const QString at = location_folder(*folder, location);
         QDir().mkpath(work_area_path(at));
-        if (!location_is_sound(at, location) && !rebuild_location(at, location, error))
+        if (!repair_location(at, location, error))
             return std::nullopt;
         names.append(*name);
         repaired.append(location);

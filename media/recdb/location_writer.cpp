@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -41,17 +43,68 @@ void note_packet(DssEntry &entry, const PacketFacts &facts)
     }
 }
 
+// The index entry for a clip from its packets; nothing when it holds none.
+std::optional<DssEntry> describe_clip(ClipReader &reader)
+{
+    DssEntry entry;
+    // The reader stops before a packet a kill cut short.
+    while (const std::optional<ClipPacket> packet = reader.next_packet()) {
+        if (const std::optional<PacketFacts> facts = read_packet_facts(packet->bytes))
+            note_packet(entry, *facts);
+    }
+    if (!entry.has_video && !entry.has_audio)
+        return std::nullopt;
+    return entry;
+}
+
+std::uint32_t entry_start(const DssEntry &entry)
+{
+    return entry_period(entry).start;
+}
+
+// Opens the database, repairing a damaged list; notes what was repaired.
+bool open_database(const QString &database, QStringList &notes, QString *error)
+{
+    QString why;
+    if (RecordingDatabase::open(database, true, &why))
+        return true;
+    const std::optional<QString> folder = database_folder(database);
+    if (!folder || !QFileInfo::exists(*folder + QString::fromUtf16(kLocationListName))) {
+        set_error(error, why);
+        return false;
+    }
+    if (!repair_database(database, error))
+        return false;
+    notes.append(u"repaired the location list: "_qs + why);
+    return true;
+}
+
+// Opens the location, repairing its records when they cannot be read.
+std::optional<RecordingLocation> open_location(const RecordingDatabase &db, const QString &location,
+                                               QStringList &notes, QString *error)
+{
+    QString why;
+    if (std::optional<RecordingLocation> opened = db.open_location(location, &why))
+        return opened;
+    const QString folder = location_folder(db.folder(), location);
+    if (!repair_location(folder, location, error))
+        return std::nullopt;
+    notes.append(u"repaired location "_qs + location + u": "_qs + why);
+    return db.open_location(location, error);
+}
+
 } // namespace
 
 std::unique_ptr<LocationWriter> LocationWriter::open(const QString &database,
                                                      const QString &location, qint64 capacity_bytes,
                                                      QString *error)
 {
-    if (!add_location(database, location, error))
+    QStringList notes;
+    if (!open_database(database, notes, error) || !add_location(database, location, error))
         return nullptr;
     const std::optional<RecordingDatabase> db = RecordingDatabase::open(database, false, error);
     const std::optional<RecordingLocation> opened =
-        db ? db->open_location(location, error) : std::nullopt;
+        db ? open_location(*db, location, notes, error) : std::nullopt;
     if (!opened)
         return nullptr;
     QList<SegmentRecord> records = opened->segments();
@@ -59,7 +112,8 @@ std::unique_ptr<LocationWriter> LocationWriter::open(const QString &database,
         records.append(SegmentRecord{.number = 1});
     std::unique_ptr<LocationWriter> writer(new LocationWriter(
         location, opened->folder(), std::move(records), opened->last_chain(), capacity_bytes));
-    if (!writer->recover_work_area(error))
+    writer->notes_ = std::move(notes);
+    if (!writer->recover_tree(error) || !writer->recover_work_area(error))
         return nullptr;
     return writer;
 }
@@ -72,6 +126,10 @@ LocationWriter::LocationWriter(QString location, QString folder, QList<SegmentRe
     , chain_(std::move(chain))
     , capacity_bytes_(capacity_bytes)
 {
+    // Files that no chain names keep their numbers: new ones go above them.
+    last_dss_number_ = highest_index_file(folder_, location_, records_.last().number);
+    if (!chain_.isEmpty())
+        last_dss_number_ = std::max(last_dss_number_, chain_.last().number);
     for (const ChainFile &file : chain_) {
         for (const DssEntry &entry : file.file.entries) {
             sizes_.append(QFileInfo(recorded_file_path(folder_, location_, entry.id)).size());
@@ -105,21 +163,35 @@ bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
         set_error(error, u"packet without a readable header"_qs);
         return false;
     }
-    const std::uint32_t t = facts->time;
-    if (clip_.isOpen()
-        && (t / 3600 != file_start_ / 3600 || t >= file_start_ + kRecordedFileSeconds)) {
+    if (clip_.isOpen() && rotation_due(*facts)) {
         if (!commit(error))
             return false;
-        next_continues_ = true;
+        const qint64 gap_ms = facts->time_ms - last_packet_ms_;
+        next_continues_ = gap_ms >= 0 && gap_ms <= kContinuationGapMs;
     }
-    if (!clip_.isOpen() && !begin_file(t, error))
+    if (!clip_.isOpen() && !begin_file(facts->time, error))
         return false;
     if (clip_.write(packet) != packet.size()) {
         set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
         return false;
     }
     note_packet(draft_, *facts);
+    last_packet_ms_ = facts->time_ms;
     return true;
+}
+
+bool LocationWriter::rotation_due(const PacketFacts &facts) const
+{
+    const std::uint32_t hour = file_start_ / 3600;
+    // A clock set back into an earlier hour starts a file there at once.
+    if (facts.time / 3600 < hour)
+        return true;
+    const qint64 due_ms =
+        qint64(std::min(file_start_ + kRecordedFileSeconds, (hour + 1) * 3600)) * 1000;
+    if (facts.time_ms < due_ms)
+        return false;
+    // Audio decodes from any packet; video waits a little for a key frame.
+    return !draft_.has_video || facts.key || facts.time_ms >= due_ms + kKeyFrameWaitMs;
 }
 
 bool LocationWriter::stop(QString *error)
@@ -178,20 +250,22 @@ bool LocationWriter::commit(QString *error)
         set_error(error, u"cannot write "_qs + clip_.fileName());
         return false;
     }
-    if (!commit_file(clip_.fileName(), draft_, size, error))
+    if (!place_files(clip_.fileName().chopped(4), draft_.id, error)
+        || !index_recording(draft_, size, error))
         return false;
     ++committed_;
     return true;
 }
 
-bool LocationWriter::commit_file(const QString &work_clip, const DssEntry &entry, qint64 size,
-                                 QString *error)
+bool LocationWriter::place_files(const QString &work_base, const RecordId &id, QString *error)
 {
-    const QString base = work_clip.chopped(3);
-    QDir().mkpath(folder_ + *recording_folder(entry.id));
+    QDir().mkpath(folder_ + *recording_folder(id));
     for (const char *extension : kRecordedExtensions) {
-        const QString from = base + QLatin1StringView(extension);
-        const QString to = recorded_file_path(folder_, location_, entry.id, extension);
+        const QString from = work_base + u'.' + QLatin1StringView(extension);
+        const QString to = recorded_file_path(folder_, location_, id, extension);
+        // Moved before a kill, when recovering.
+        if (QFileInfo::exists(to) && !QFileInfo::exists(from))
+            continue;
         // The companions start empty: nothing is bookmarked and no index is kept.
         if (!QFileInfo::exists(from))
             QFile(from).open(QIODevice::WriteOnly);
@@ -200,6 +274,11 @@ bool LocationWriter::commit_file(const QString &work_clip, const DssEntry &entry
             return false;
         }
     }
+    return true;
+}
+
+bool LocationWriter::index_recording(const DssEntry &entry, qint64 size, QString *error)
+{
     if (!append_entry(entry, error))
         return false;
     sizes_.append(size);
@@ -211,6 +290,52 @@ bool LocationWriter::commit_file(const QString &work_clip, const DssEntry &entry
     return true;
 }
 
+bool LocationWriter::recover_tree(QString *error)
+{
+    QSet<QString> indexed;
+    for (const ChainFile &file : chain_) {
+        for (const DssEntry &entry : file.file.entries)
+            indexed.insert(recording_name(location_, entry.id));
+    }
+    // A kill between moving a recording into the segment's tree and writing
+    // its entry leaves a clip that no entry names.
+    struct Found
+    {
+        DssEntry entry;
+        qint64 size = 0;
+    };
+    QList<Found> found;
+    const QString segment_folder =
+        folder_ + QString::number(records_.last().number, 16).rightJustified(4, u'0') + u'/';
+    QDirIterator clips(segment_folder, {location_ + u"*.hgd"_qs}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (clips.hasNext()) {
+        const QString path = clips.next();
+        const std::optional<RecordId> id = record_id_from_path(location_, path.mid(folder_.size()));
+        if (!id || indexed.contains(recording_name(location_, *id)))
+            continue;
+        ClipReader reader;
+        std::optional<DssEntry> entry =
+            reader.open_recorded(path) ? describe_clip(reader) : std::nullopt;
+        if (!entry)
+            continue; // an unreadable clip in the tree is left where it is
+        entry->id = *id;
+        found.append({*entry, QFileInfo(path).size()});
+    }
+    std::sort(found.begin(), found.end(), [](const Found &x, const Found &y) {
+        return entry_start(x.entry) < entry_start(y.entry);
+    });
+    for (const Found &clip : found) {
+        const QString work_base =
+            work_area_path(folder_) + recording_name(location_, clip.entry.id);
+        if (!place_files(work_base, clip.entry.id, error)
+            || !index_recording(clip.entry, clip.size, error))
+            return false;
+        notes_.append(u"indexed "_qs + recorded_file_path(folder_, location_, clip.entry.id));
+    }
+    return true;
+}
+
 bool LocationWriter::recover_work_area(QString *error)
 {
     const QString work_area = work_area_path(folder_);
@@ -218,25 +343,47 @@ bool LocationWriter::recover_work_area(QString *error)
         QDir(work_area).entryList({location_ + u"*.hgd"_qs}, QDir::Files, QDir::Name);
     for (const QString &name : left) {
         const QString path = work_area + name;
-        DssEntry entry;
         ClipReader reader;
-        if (reader.open(path)) {
-            // The reader stops before a packet the kill cut short.
-            while (const std::optional<ClipPacket> packet = reader.next_packet()) {
-                if (const std::optional<PacketFacts> facts = read_packet_facts(packet->bytes))
-                    note_packet(entry, *facts);
-            }
-        }
-        if (!entry.has_video && !entry.has_audio) {
-            QFile::remove(path); // nothing was recorded in it
+        const bool opened = reader.open_recorded(path);
+        // No packet starts before this offset: a file that ends there was cut
+        // short before anything was recorded in it.
+        const qint64 first_packet = opened ? reader.header().first_packet_offset()
+                                           : clip_header_prefix_size + data_box_header_size;
+        if (QFileInfo(path).size() <= first_packet) {
+            QFile::remove(path);
             continue;
         }
-        entry.id = free_id(std::min(entry.has_video ? entry.video_start : entry.audio_start,
-                                    entry.has_audio ? entry.audio_start : entry.video_start));
-        if (!commit_file(path, entry, QFileInfo(path).size(), error))
+        std::optional<DssEntry> entry = opened ? describe_clip(reader) : std::nullopt;
+        if (!entry) {
+            // Kept for whoever wants to look at what it holds.
+            set_aside(path, opened ? u"no readable packet"_qs : reader.error());
+            continue;
+        }
+        entry->id = free_id(entry_start(*entry));
+        if (!place_files(path.chopped(4), entry->id, error)
+            || !index_recording(*entry, QFileInfo(path).size(), error))
             return false;
+        notes_.append(u"indexed "_qs + recorded_file_path(folder_, location_, entry->id));
     }
     return true;
+}
+
+void LocationWriter::set_aside(const QString &work_clip, const QString &why)
+{
+    const QString damaged = folder_ + QString::fromUtf16(kDamagedFolderName) + u'/';
+    QDir().mkpath(damaged);
+    const QString base = work_clip.chopped(4);
+    const QString name = base.section(u'/', -1);
+    // A name set aside before keeps its file: the newcomer gets a number.
+    QString target = damaged + name;
+    for (int n = 1; QFileInfo::exists(target + u".hgd"_qs); ++n)
+        target = damaged + name + u'-' + QString::number(n);
+    for (const char *extension : kRecordedExtensions) {
+        const QString from = base + u'.' + QLatin1StringView(extension);
+        if (QFileInfo::exists(from))
+            QFile::rename(from, target + u'.' + QLatin1StringView(extension));
+    }
+    notes_.append(u"moved "_qs + work_clip + u" to "_qs + target + u".hgd: "_qs + why);
 }
 
 bool LocationWriter::append_entry(const DssEntry &entry, QString *error)
@@ -248,8 +395,7 @@ bool LocationWriter::append_entry(const DssEntry &entry, QString *error)
             return false;
         chain_.last() = std::move(last);
     } else {
-        const ChainFile added{chain_.isEmpty() ? 1 : chain_.last().number + 1,
-                              DssFile{0, 0, {entry}}};
+        const ChainFile added{last_dss_number_ + 1, DssFile{0, 0, {entry}}};
         // The new file is written before anything points at it; the records,
         // written last, decide whether the chain includes it.
         if (!save_chain_file(added, error))
@@ -262,6 +408,7 @@ bool LocationWriter::append_entry(const DssEntry &entry, QString *error)
             chain_.last() = std::move(last);
         }
         chain_.append(added);
+        last_dss_number_ = added.number;
     }
     describe_segment(records_.last(), chain_);
     return save_records(error);

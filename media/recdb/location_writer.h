@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/recdb/packet_facts.h"
 #include "media/recdb/segment_index.h"
 #include "media/recdb/segment_records.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -14,23 +16,35 @@
 
 namespace vestra {
 
-// A recorded file is closed and a new one begun after this long, and at
-// every hour boundary, so each file lies in the folder of its hour.
+// A recorded file is due to be closed and a new one begun after this long,
+// and at every hour boundary, so each file lies in the folder of its hour.
 inline constexpr std::uint32_t kRecordedFileSeconds = 10 * 60;
+// A video file that is due closes at the next key frame, so that the next
+// file can be decoded from its start, but no later than this after it fell due.
+inline constexpr qint64 kKeyFrameWaitMs = 5000;
+// A new file continues the one before it when its first packet comes at most
+// this long after the other's last.
+inline constexpr qint64 kContinuationGapMs = 2000;
+// Files that recovery cannot index are moved to this folder of the location.
+inline constexpr const char16_t *kDamagedFolderName = u"damaged";
 
 // Records a received stream into one location of a database: the recording
 // goes to a file in the work area, and is committed (moved into the tree and
 // entered in the index) when it rotates or stops. Index files are replaced
 // atomically and a recording's files are in place before its entry is
 // written, so a recorder killed at any point leaves a database that opens,
-// missing at worst the file it was writing.
+// missing at worst the file it was writing; the next open indexes that one.
 class LocationWriter
 {
 public:
     // Opens the database and the location, creating either when missing, and
-    // continues the location's last segment. Recordings a killed recorder left
-    // in the work area are indexed first, each as a run of its own. capacity_bytes of 0 is
-    // unlimited; otherwise the oldest recordings go once the clips outgrow it.
+    // continues the location's last segment. A damaged location list or
+    // location is repaired first. Then recordings a killed recorder left
+    // behind are indexed, each as a run of its own: files moved into the tree
+    // without an entry, then files in the work area; what cannot be read is
+    // moved to the location's "damaged" folder. notes() says what was done.
+    // capacity_bytes of 0 is unlimited; otherwise the oldest recordings go
+    // once the clips outgrow it.
     static std::unique_ptr<LocationWriter> open(const QString &database, const QString &location,
                                                 qint64 capacity_bytes, QString *error);
     ~LocationWriter();
@@ -46,16 +60,22 @@ public:
 
     int committed_count() const { return committed_; }
     qint64 recorded_bytes() const { return total_bytes_; }
+    // One line for each repair and each file recovered or set aside at open.
+    const QStringList &notes() const { return notes_; }
 
 private:
     LocationWriter(QString location, QString folder, QList<SegmentRecord> records,
                    QList<ChainFile> chain, qint64 capacity_bytes);
 
     RecordId free_id(std::uint32_t time) const;
+    bool rotation_due(const PacketFacts &facts) const;
     bool begin_file(std::uint32_t time, QString *error);
     bool commit(QString *error);
-    bool commit_file(const QString &work_clip, const DssEntry &entry, qint64 size, QString *error);
+    bool place_files(const QString &work_base, const RecordId &id, QString *error);
+    bool index_recording(const DssEntry &entry, qint64 size, QString *error);
+    bool recover_tree(QString *error);
     bool recover_work_area(QString *error);
+    void set_aside(const QString &work_clip, const QString &why);
     bool append_entry(const DssEntry &entry, QString *error);
     bool drop_oldest(QString *error);
     bool save_chain_file(const ChainFile &file, QString *error);
@@ -69,7 +89,9 @@ private:
     QList<qint64> sizes_; // of each entry's clip, in chain order
     qint64 total_bytes_ = 0;
     qint64 capacity_bytes_ = 0;
+    std::uint32_t last_dss_number_ = 0; // the highest on disk, sound or not
     int committed_ = 0;
+    QStringList notes_;
 
     QByteArray header_;
     bool started_ = false;
@@ -77,6 +99,7 @@ private:
     QFile clip_;
     DssEntry draft_;
     std::uint32_t file_start_ = 0;
+    qint64 last_packet_ms_ = 0;
 };
 
 } // namespace vestra

@@ -28,9 +28,10 @@ std::optional<PacketFacts> read_packet_facts(const QByteArray &packet)
     for (const CodecCoding &codec : kCodecs) {
         if (header->codec != QByteArrayView(codec.tag, 4))
             continue;
-        const qint64 time_s = header->time_ms(local_standard_offset_s()) / 1000;
-        return PacketFacts{static_cast<std::uint32_t>(time_s), header->stream == StreamKind::video,
-                           codec.coding};
+        const qint64 time_ms = header->time_ms(local_standard_offset_s());
+        const bool video = header->stream == StreamKind::video;
+        return PacketFacts{static_cast<std::uint32_t>(time_ms / 1000), time_ms, video,
+                           video && header->key(), codec.coding};
     }
     return std::nullopt;
 }

@@ -11,8 +11,10 @@ namespace vestra {
 // taken, in the recording's wall clock, and which medium and coding it holds.
 struct PacketFacts
 {
-    std::uint32_t time = 0;
+    std::uint32_t time = 0; // whole seconds
+    qint64 time_ms = 0;
     bool video = false;
+    bool key = false;        // a video frame that decoding can start from
     std::uint8_t coding = 0; // the index's coding number for that medium
 };
 

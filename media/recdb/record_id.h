@@ -37,6 +37,11 @@ QString recording_name(const QString &location, const RecordId &id);
 // identifiers that do not place a recording in the tree.
 std::optional<QString> recording_folder(const RecordId &id);
 
+// The identifier of a recorded clip from its path below the location folder
+// ("0001/200805/0109/Gate00012008050109 01a.hgd" without the space); nothing
+// for a path that is not where our layout would put a recording of that name.
+std::optional<RecordId> record_id_from_path(const QString &location, const QString &relative_path);
+
 inline constexpr const char *kRecordedExtensions[] = {"hgd", "bmk", "dia", "des"};
 
 } // namespace vestra

@@ -26,8 +26,14 @@ auto read_control_file(const QString &path, qint64 max_size, Parse parse, const 
 {
     const std::optional<QByteArray> bytes = read_small_file(path, max_size);
     auto parsed = bytes ? parse(*bytes) : std::nullopt;
-    if (!parsed)
-        set_error(error, (bytes ? u"damaged "_qs : u"missing "_qs) + what + u": "_qs + path);
+    if (!parsed) {
+        // A file too large to be sound is damaged, not missing.
+        const QFileInfo file(path);
+        const QString state = !file.exists()                    ? u"missing "_qs
+                              : bytes || file.size() > max_size ? u"damaged "_qs
+                                                                : u"unreadable "_qs;
+        set_error(error, state + what + u": "_qs + path);
+    }
     return parsed;
 }
 

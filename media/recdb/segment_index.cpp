@@ -50,14 +50,14 @@ void append_entry(QByteArray &bytes, const DssEntry &e)
 std::optional<DssFile> parse_segment_index(const QByteArray &bytes)
 {
     const auto count = read_control_header(bytes, ControlKind::segment_index);
-    if (!count || *count > kDssMaxEntries
-        || bytes.size() != kDssHeaderSize + kDssEntrySize * *count)
+    const qsizetype used = kDssHeaderSize + kDssEntrySize * (count ? *count : 0);
+    if (!count || *count > kDssMaxEntries || bytes.size() < used || bytes.size() > kDssBufferSize)
         return std::nullopt;
     DssFile file;
     file.next = read_u32(bytes, 10);
     file.further = read_u32(bytes, 14);
     file.entries.reserve(*count);
-    for (qsizetype at = kDssHeaderSize; at < bytes.size(); at += kDssEntrySize)
+    for (qsizetype at = kDssHeaderSize; at < used; at += kDssEntrySize)
         file.entries.append(read_entry(bytes, at));
     return file;
 }

@@ -58,6 +58,9 @@ void describe_segment(SegmentRecord &record, const QList<ChainFile> &chain);
 inline constexpr qsizetype kDssHeaderSize = 18;
 inline constexpr qsizetype kDssEntrySize = 56;
 inline constexpr qsizetype kDssMaxEntries = 17;
+// A ".dss" file is read whole into a buffer of this size; bytes behind its
+// entries are passed over.
+inline constexpr qsizetype kDssBufferSize = 1024;
 
 std::optional<DssFile> parse_segment_index(const QByteArray &bytes);
 QByteArray encode_segment_index(const DssFile &file);

@@ -53,6 +53,24 @@ TEST(PacketHeader, ReadsFixedFields)
     EXPECT_EQ(header->time_ms(8 * 3600), 1700000000999);
 }
 
+TEST(PacketHeader, JpegFramesAreKeyFramesWhateverTheirTypeBits)
+{
+    const struct
+    {
+        const char *tag;
+        quint8 type_levels;
+        bool key;
+    } cases[] = {
+        {"jpeg", 0x00, true}, {"jpeg", 0x10, true},  {"jpeg", 0xf3, true},
+        {"mp4v", 0x00, true}, {"mp4v", 0x10, false}, {"h263", 0x21, false},
+    };
+    for (const auto &c : cases) {
+        const auto header = parse_packet_header(packet(c.tag, c.type_levels, 0x20, 1, 0));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->key(), c.key) << c.tag << ' ' << int(c.type_levels);
+    }
+}
+
 TEST(PacketHeader, ShiftsUtcStampsByTheZoneOffset)
 {
     const auto header = parse_packet_header(packet("jpeg", 0, 0, 1000, 250));

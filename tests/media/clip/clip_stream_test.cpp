@@ -40,6 +40,37 @@ TEST(ClipStream, TakesHeaderAndPacketsAsTheyArrive)
     EXPECT_EQ(packets[1].payload(), "d");
 }
 
+TEST(ClipStream, PassesOverAudioPacketsWithARateOrChannelsTheirCodecCannotHave)
+{
+    // Bit 7: frames of one size, bit 6: rate and channels follow; 255 frames of
+    // 1 byte at 16777215 Hz with 255 channels would ask for 43 GB of silence.
+    const QByteArray huge =
+        packet("7221", 0, 0x20, 60, 0, QByteArray("\xc0\xff\x00\x01\xff\xff\xff\xff", 8),
+               QByteArray(255, 'a'));
+    const QByteArray stereo_g729 =
+        packet("729A", 0, 0x20, 60, 0, QByteArray("\xc0\x01\x00\x0a\x00\x1f\x40\x02", 8),
+               QByteArray(10, 'a'));
+    const QByteArray wide_g7221 =
+        packet("7221", 0, 0x20, 61, 0, QByteArray("\xc0\x01\x00\x50\x00\x7d\x00\x01", 8),
+               QByteArray(80, 'a'));
+    const QByteArray plain_amr =
+        packet("GAMR", 0, 0x20, 62, 0, be(0x80'01'000d, 4), QByteArray(13, 'a'));
+    ClipStreamReader reader;
+    const QByteArray stream =
+        header_box(0, testing::layout_byte(1)) + huge + stereo_g729 + wide_g7221 + plain_amr;
+    ASSERT_TRUE(reader.feed(stream));
+    const auto first = reader.next_packet();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes, wide_g7221);
+    EXPECT_EQ(first->header.audio->rate, 32000);
+    const auto second = reader.next_packet();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes, plain_amr);
+    EXPECT_FALSE(reader.next_packet());
+    EXPECT_EQ(reader.refused_packets(), 2);
+    EXPECT_FALSE(reader.failed());
+}
+
 TEST(ClipStream, BreaksOnBadInput)
 {
     const QByteArray head = header_box(0, testing::layout_byte(1));

@@ -70,9 +70,32 @@ TEST(AudioDecoder, G7221PlaysAsSilenceAndSaysSoOnce)
     EXPECT_EQ(pcm, QByteArray(2 * 320 * 2, '\0'));
     const QString notice = decoder.notice();
     EXPECT_TRUE(notice.contains(u"silence"_qs));
-    EXPECT_EQ(decoder.decode(audio_header("7221", {60}, 32000, 2), QByteArray(60, 'x')).size(),
-              640 * 2 * 2);
+    EXPECT_EQ(decoder.decode(audio_header("7221", {60}, 32000, 1), QByteArray(60, 'x')).size(),
+              640 * 2);
     EXPECT_EQ(decoder.notice(), notice);
+}
+
+TEST(AudioDecoder, RefusesPacketsWithARateOrChannelsTheCodecCannotHave)
+{
+    const struct
+    {
+        const char *tag;
+        int rate;
+        int channels;
+    } cases[] = {
+        {"7221", 0xffffff, 255}, // would size 43 GB of silence
+        {"7221", 16000, 2},      {"7221", 44100, 1}, {"729A", 16000, 1},
+        {"GAMR", 8000, 2},       {"aac ", 12345, 1}, {"aac ", 48000, 9},
+    };
+    for (const auto &c : cases) {
+        AudioDecoder decoder(c.tag);
+        ASSERT_TRUE(decoder.is_open()) << c.tag;
+        const QByteArray pcm =
+            decoder.decode(audio_header(c.tag, std::vector<int>(255, 1), c.rate, c.channels),
+                           QByteArray(255, 'x'));
+        EXPECT_TRUE(pcm.isEmpty()) << c.tag << ' ' << c.rate << ' ' << c.channels;
+        EXPECT_TRUE(decoder.error().contains(u"refused"_qs)) << qPrintable(decoder.error());
+    }
 }
 
 // Raw AAC frames of a 1 kHz tone, made with FFmpeg's own encoder.

@@ -90,6 +90,20 @@ TEST(VideoDecoder, WaitsForAKeyFrameAfterReset)
     EXPECT_EQ(decoder.decode(video_header("mp4v", false), frames[6].data), 1);
 }
 
+TEST(VideoDecoder, StartsAtAJpegFrameWhateverItsTypeBits)
+{
+    VideoEncoder encoder("jpeg", QSize(160, 120), 10, 1);
+    VideoDecoder decoder("jpeg");
+    // Cameras mark some jpeg frames as deltas; each is still a whole picture.
+    PacketHeader header = video_header("jpeg", false);
+    header.frame_type = 3;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(decoder.decode(header, encoder.encode(test_picture(QSize(160, 120), i))->data), 1)
+            << i;
+    decoder.reset();
+    EXPECT_EQ(decoder.decode(header, encoder.encode(test_picture(QSize(160, 120), 3))->data), 1);
+}
+
 TEST(VideoDecoder, UnknownCodecIsNotOpen)
 {
     VideoDecoder decoder("avc1");

@@ -138,9 +138,12 @@ TEST(SegmentIndex, TruncatedOverfullOrForeignFilesAreRefused)
     QByteArray wrong_format = bytes;
     wrong_format[7] = 1;
     for (const QByteArray &damaged :
-         QList<QByteArray>{bytes.chopped(1), bytes.chopped(56), bytes + '\0', eighteen,
-                           wrong_format, bytes.left(17), encode_segment_records({})})
+         QList<QByteArray>{bytes.chopped(1), bytes.chopped(56), bytes.leftJustified(1025, '\0'),
+                           eighteen, wrong_format, bytes.left(17), encode_segment_records({})})
         EXPECT_FALSE(parse_segment_index(damaged)) << damaged.size();
+    // The file is read into 1024 bytes; what follows the entries there is passed over.
+    EXPECT_EQ(parse_segment_index(bytes + '\0'), full);
+    EXPECT_EQ(parse_segment_index(bytes.leftJustified(1024, '\x7f')), full);
 }
 
 TEST(SegmentIndex, EntrySpanGivesKindAndFormatsOrRefusesTheEntry)

@@ -84,6 +84,26 @@ TEST_F(DatabaseMaintenance, ListedNamesOutsideTheDatabaseAreNeverDeleted)
     EXPECT_EQ(parse_location_list(read_bytes(at(u"vndp.dbs"_qs)))->size(), 2);
 }
 
+TEST_F(DatabaseMaintenance, DeletingALinkedLocationRemovesTheLinkOnly)
+{
+    const QString elsewhere = dir.path() + u"/elsewhere"_qs;
+    QDir().mkpath(elsewhere + u"/Gate/workarea"_qs);
+    write_bytes(elsewhere + u"/Gate/Gate.dsk"_qs, QByteArray::fromHex("ffff01ff000000020000"));
+    write_bytes(elsewhere + u"/keep.txt"_qs, "precious");
+    QDir().mkpath(db());
+    write_bytes(at(u"vndp.dbs"_qs), encode_location_list({"Gate", "Lobby"}));
+    QDir().mkpath(at(u"Lobby"_qs));
+    ASSERT_TRUE(QFile::link(elsewhere, at(u"Gate"_qs)));
+
+    QString error;
+    EXPECT_EQ(delete_location(db(), u"Gate"_qs, &error), QStringList{u"Lobby"_qs})
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo(at(u"Gate"_qs)).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(at(u"Gate"_qs)));
+    EXPECT_EQ(read_bytes(elsewhere + u"/keep.txt"_qs), "precious");
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + u"/Gate/Gate.dsk"_qs));
+}
+
 TEST_F(DatabaseMaintenance, RepairListsEveryFolderAndRebuildsDamagedRecords)
 {
     record_sessions(u"Gate"_qs, 20);

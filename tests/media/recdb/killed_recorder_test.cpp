@@ -15,11 +15,12 @@ namespace {
 
 // Starts the recorder loop, lets it commit `commits` files, then kills it
 // with SIGKILL wherever it happens to be.
-void record_then_kill(const QString &db, std::uint32_t first_second, int commits)
+void record_then_kill(const QString &db, const QString &location, std::uint32_t first_second,
+                      int commits)
 {
     QProcess recorder;
     recorder.start(QStringLiteral(RECORDER_LOOP_PATH),
-                   {db, u"Gate"_qs, QString::number(first_second)});
+                   {db, location, QString::number(first_second)});
     ASSERT_TRUE(recorder.waitForStarted(30000));
     const QByteArray wanted = "committed " + QByteArray::number(commits) + '\n';
     QByteArray seen;
@@ -33,19 +34,25 @@ void record_then_kill(const QString &db, std::uint32_t first_second, int commits
     EXPECT_EQ(recorder.exitStatus(), QProcess::CrashExit);
 }
 
-TEST(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
+// Recorded names are the location's and 17 characters more: a long location
+// gives names longer than a single clip's may be.
+class KilledRecorder : public ::testing::TestWithParam<const char16_t *>
+{};
+
+TEST_P(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
 {
+    const QString location = QString::fromUtf16(GetParam());
     QTemporaryDir dir;
     const QString db = dir.path() + u"/db"_qs;
     const std::uint32_t start = testing::wall_seconds(2026, 6, 1, 0, 0, 0);
     qsizetype indexed = 0;
     // Each run starts a day later, so earlier entries stay as they were.
     for (int run = 0; run < 4; ++run) {
-        record_then_kill(db, start + 86400 * run, 3 + 4 * run);
+        record_then_kill(db, location, start + 86400 * run, 3 + 4 * run);
         QString error;
         const auto database = RecordingDatabase::open(db, false, &error);
         ASSERT_TRUE(database) << error.toStdString();
-        const auto gate = database->open_location(u"Gate"_qs, &error);
+        const auto gate = database->open_location(location, &error);
         ASSERT_TRUE(gate) << error.toStdString();
         const auto entries = gate->entries(0, &error);
         ASSERT_TRUE(entries) << error.toStdString();
@@ -63,15 +70,25 @@ TEST(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
             run_starts += (interval.period.start - start) % 86400 == 0;
         EXPECT_EQ(run_starts, run + 1);
     }
-    // The next recorder indexes what the last one left half written.
-    const auto writer = LocationWriter::open(db, u"Gate"_qs, 0, nullptr);
+    // The next recorder indexes what the last one left half written: every
+    // clip in the work area that got past its 25-byte header, and a clip the
+    // kill left moved into the tree without its entry.
+    const QString work_area = work_area_path(location_folder(db + u'/', location));
+    qsizetype pending = 0;
+    for (const QFileInfo &clip : QDir(work_area).entryInfoList({u"*.hgd"_qs}, QDir::Files))
+        pending += clip.size() > 25;
+    const auto writer = LocationWriter::open(db, location, 0, nullptr);
     ASSERT_TRUE(writer);
-    const auto gate =
-        RecordingDatabase::open(db, false, nullptr)->open_location(u"Gate"_qs, nullptr);
+    const auto gate = RecordingDatabase::open(db, false, nullptr)->open_location(location, nullptr);
     ASSERT_TRUE(gate);
-    EXPECT_TRUE(QDir(work_area_path(gate->folder())).entryList({u"*.hgd"_qs}).isEmpty());
-    EXPECT_GE(gate->entries(0, nullptr)->size(), indexed);
+    EXPECT_TRUE(QDir(work_area).entryList({u"*.hgd"_qs}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gate->folder() + u"damaged"_qs));
+    const qsizetype after = gate->entries(0, nullptr)->size();
+    EXPECT_GE(after, indexed + pending);
+    EXPECT_LE(after, indexed + pending + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locations, KilledRecorder, ::testing::Values(u"Gate", u"NorthGateLobby"));
 
 } // namespace
 } // namespace vestra

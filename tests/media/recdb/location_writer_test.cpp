@@ -2,6 +2,7 @@
 #include "media/recdb/database_layout.h"
 #include "media/recdb/location_writer.h"
 #include "media/recdb/recording_database.h"
+#include "tests/media/clip/clip_bytes.h"
 #include "tests/media/recdb/recording_fixtures.h"
 #include "tests/support/files.h"
 
@@ -24,10 +25,11 @@ class LocationWriterTest : public ::testing::Test
 protected:
     QString db() const { return dir.path() + u"/db"_qs; }
 
-    std::unique_ptr<LocationWriter> open_writer(qint64 capacity = 0)
+    std::unique_ptr<LocationWriter> open_writer(qint64 capacity = 0,
+                                                const QString &location = u"Gate"_qs)
     {
         QString error;
-        auto writer = LocationWriter::open(db(), u"Gate"_qs, capacity, &error);
+        auto writer = LocationWriter::open(db(), location, capacity, &error);
         EXPECT_TRUE(writer) << error.toStdString();
         return writer;
     }
@@ -49,11 +51,11 @@ protected:
         return seconds;
     }
 
-    RecordingLocation open_gate() const
+    RecordingLocation open_gate(const QString &location = u"Gate"_qs) const
     {
         QString error;
         const auto database = RecordingDatabase::open(db(), false, &error);
-        auto gate = database ? database->open_location(u"Gate"_qs, &error) : std::nullopt;
+        auto gate = database ? database->open_location(location, &error) : std::nullopt;
         if (!gate)
             throw std::runtime_error(error.toStdString());
         return *gate;
@@ -221,6 +223,214 @@ TEST_F(LocationWriterTest, RefusesPacketsOutsideARecordingOrWithoutAKnownCodec)
     EXPECT_TRUE(writer->stop());
     EXPECT_EQ(writer->committed_count(), 0);
     EXPECT_TRUE(open_gate().segments().isEmpty());
+}
+
+// A packet as a camera sends it, laid out byte by byte: local-time stamp,
+// frame type in the high nibble of byte 8.
+QByteArray camera_packet(const char *tag, qint64 time_ms, bool key = true)
+{
+    const QByteArray extension =
+        QByteArrayView(tag) == "729A" ? testing::be(0x80'01'000a, 4) : QByteArray();
+    return testing::packet(tag, key ? 0x00 : 0x10, 0x20, quint32(time_ms / 1000),
+                           quint16(time_ms % 1000), extension, QByteArray(10, 'f'));
+}
+
+QByteArray camera_header()
+{
+    return testing::header_box(0, testing::layout_byte(2));
+}
+
+TEST_F(LocationWriterTest, ANewFileContinuesTheOldOnlyWhenItsFirstPacketFollowsWithinTwoSeconds)
+{
+    const qint64 last_ms = qint64(wall_seconds(2026, 4, 1, 9, 0, 0) + 599) * 1000;
+    const struct
+    {
+        qint64 gap_ms;
+        bool continues;
+    } cases[] = {{1000, true}, {2000, true}, {2001, false}, {25 * 60 * 1000, false}};
+    for (const auto &c : cases) {
+        auto writer = open_writer();
+        ASSERT_TRUE(writer->start(camera_header()));
+        ASSERT_TRUE(writer->add_packet(camera_packet("mp4v", last_ms - 599'000)));
+        ASSERT_TRUE(writer->add_packet(camera_packet("mp4v", last_ms)));
+        ASSERT_TRUE(writer->add_packet(camera_packet("mp4v", last_ms + c.gap_ms)));
+        ASSERT_TRUE(writer->stop());
+        writer.reset();
+        const auto entries = open_gate().entries(0, nullptr);
+        ASSERT_TRUE(entries && entries->size() == 2) << c.gap_ms;
+        EXPECT_EQ(entries->last().continues, c.continues) << c.gap_ms;
+        ASSERT_TRUE(QDir(db()).removeRecursively());
+    }
+}
+
+TEST_F(LocationWriterTest, VideoRotatesAtTheNextKeyFrameWithinFiveSecondsAudioOnTime)
+{
+    const std::uint32_t t0 = wall_seconds(2026, 4, 1, 9, 0, 0);
+    const struct
+    {
+        const char *name;
+        bool audio;
+        bool video;
+        std::uint32_t key_at; // seconds after t0; 0 for none but the first
+        std::uint32_t new_file_at;
+    } cases[] = {
+        {"key two seconds late", false, true, 602, 602},
+        {"no key in time", false, true, 0, 605},
+        {"audio only", true, false, 0, 600},
+        {"audio waits with the video", true, true, 603, 603},
+    };
+    for (const auto &c : cases) {
+        auto writer = open_writer();
+        ASSERT_TRUE(writer->start(camera_header()));
+        for (std::uint32_t s = 0; s <= 610; ++s) {
+            const qint64 ms = qint64(t0 + s) * 1000;
+            if (c.video) {
+                ASSERT_TRUE(writer->add_packet(camera_packet("mp4v", ms, s == 0 || s == c.key_at)));
+            }
+            if (c.audio) {
+                ASSERT_TRUE(writer->add_packet(camera_packet("729A", ms + 500)));
+            }
+        }
+        ASSERT_TRUE(writer->stop());
+        writer.reset();
+        const RecordingLocation gate = open_gate();
+        const auto entries = gate.entries(0, nullptr);
+        ASSERT_TRUE(entries && entries->size() == 2) << c.name;
+        EXPECT_EQ(entry_period(entries->first()).end, t0 + c.new_file_at - 1) << c.name;
+        EXPECT_EQ(entry_period(entries->last()).start, t0 + c.new_file_at) << c.name;
+        EXPECT_TRUE(entries->last().continues) << c.name;
+        // The new file opens with a packet that decodes by itself.
+        ClipReader reader;
+        ASSERT_TRUE(reader.open_recorded(gate.recorded_file(entries->last().id)));
+        const auto first = reader.next_packet();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->header.key(), !c.video || c.key_at != 0) << c.name;
+        ASSERT_TRUE(QDir(db()).removeRecursively());
+    }
+}
+
+TEST_F(LocationWriterTest, RecoversLongLocationNamesAndSetsAsideWhatItCannotRead)
+{
+    const QString location = u"NorthGateLobby"_qs; // recorded names of 31 characters
+    const std::uint32_t t0 = wall_seconds(2026, 2, 1, 7, 0, 0);
+    open_writer(0, location).reset();
+    const QString work_area = work_area_path(open_gate(location).folder());
+    const QByteArray cut = camera_header() + camera_packet("mp4v", qint64(t0 + 60) * 1000)
+                           + camera_packet("729A", qint64(t0 + 61) * 1000)
+                           + camera_packet("mp4v", qint64(t0 + 99) * 1000).left(9);
+    const QByteArray no_packet = camera_header() + QByteArray(40, '\xee');
+    testing::write_bytes(work_area + location + u"0001202602010700e10.hgd"_qs, cut);
+    testing::write_bytes(work_area + location + u"0001202602010700e11.hgd"_qs, no_packet);
+    testing::write_bytes(work_area + location + u"0001202602010700e11.des"_qs, "index");
+    testing::write_bytes(work_area + location + u"0001202602010700e12.hgd"_qs, "\x00\x00\x00");
+
+    auto writer = open_writer(0, location);
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(QDir(work_area).entryList(QDir::Files).isEmpty());
+    const RecordingLocation gate = open_gate(location);
+    const auto entries = gate.entries(0, nullptr);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1);
+    EXPECT_EQ(entry_period(entries->first()), (Period{t0 + 60, t0 + 61}));
+    const QString clip = gate.recorded_file(entries->first().id);
+    EXPECT_EQ(read_bytes(clip), cut);
+    // Recorded names are longer than a single clip's may be, and still open.
+    ClipReader reader;
+    EXPECT_FALSE(reader.open(clip));
+    ASSERT_TRUE(reader.open_recorded(clip)) << reader.error().toStdString();
+    EXPECT_EQ(reader.scan().packets, 2);
+
+    const QString damaged = gate.folder() + u"damaged/"_qs;
+    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.hgd"_qs), no_packet);
+    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.des"_qs), "index");
+    ASSERT_EQ(writer->notes().size(), 2);
+    EXPECT_EQ(writer->notes()[0], u"indexed "_qs + clip);
+    EXPECT_TRUE(writer->notes()[1].startsWith(u"moved "_qs + work_area + location
+                                              + u"0001202602010700e11.hgd to "_qs + damaged))
+        << writer->notes()[1].toStdString();
+}
+
+TEST_F(LocationWriterTest, IndexesAClipMovedIntoTheTreeBeforeItsEntryWasWritten)
+{
+    const std::uint32_t t0 = wall_seconds(2026, 2, 1, 7, 0, 0);
+    {
+        auto writer = open_writer();
+        record(*writer, t0, t0 + 9);
+    }
+    // The kill came after the clip and one companion were moved.
+    const QString folder = open_gate().folder();
+    const QString hour = folder + u"0001/202602/0107/"_qs;
+    const QByteArray moved = camera_header() + camera_packet("mp4v", qint64(t0 + 300) * 1000)
+                             + camera_packet("mp4v", qint64(t0 + 301) * 1000);
+    testing::write_bytes(hour + u"Gate0001202602010712c.hgd"_qs, moved);
+    testing::write_bytes(hour + u"Gate0001202602010712c.bmk"_qs, "");
+    testing::write_bytes(work_area_path(folder) + u"Gate0001202602010712c.dia"_qs, "dia");
+
+    auto writer = open_writer();
+    const auto entries = open_gate().entries(0, nullptr);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2);
+    EXPECT_EQ(entries->last().id, (RecordId{15, 1, 2026, 2, 1, 7, 0x12c}));
+    EXPECT_EQ(entry_period(entries->last()), (Period{t0 + 300, t0 + 301}));
+    EXPECT_FALSE(entries->last().continues);
+    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.hgd"_qs), moved);
+    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.dia"_qs), "dia");
+    EXPECT_TRUE(QFileInfo::exists(hour + u"Gate0001202602010712c.des"_qs));
+    EXPECT_TRUE(QDir(work_area_path(folder)).isEmpty());
+    EXPECT_EQ(writer->notes(),
+              QStringList{u"indexed "_qs + hour + u"Gate0001202602010712c.hgd"_qs});
+}
+
+TEST_F(LocationWriterTest, RepairsADamagedIndexOnOpenAndNumbersNewIndexFilesAboveAllOnDisk)
+{
+    const std::uint32_t t0 = wall_seconds(2026, 1, 1, 0, 0, 0);
+    {
+        auto writer = open_writer();
+        for (std::uint32_t i = 0; i < 18; ++i)
+            record(*writer, t0 + 100 * i, t0 + 100 * i + 1);
+    }
+    const QString folder = open_gate().folder();
+    const QString second = segment_index_path(folder, u"Gate"_qs, 1, 2);
+    const QString list = db() + u"/vndp.dbs"_qs;
+    testing::write_bytes(second, "not an index");
+    QFile::remove(segment_records_path(folder, u"Gate"_qs));
+    QFile::remove(list);
+
+    // File 2 is damaged and the records and the list are gone: the location
+    // is rebuilt from file 1, the recording file 2 named is found in the tree,
+    // and nothing is written over file 2.
+    auto writer = open_writer();
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(
+        writer->notes().value(0).startsWith(u"repaired location Gate: missing segment records"_qs))
+        << writer->notes().join(u'\n').toStdString();
+    record(*writer, t0 + 5000, t0 + 5001);
+    writer.reset();
+
+    EXPECT_EQ(read_bytes(second), "not an index");
+    const RecordingLocation gate = open_gate();
+    ASSERT_EQ(gate.last_chain().size(), 2);
+    EXPECT_EQ(gate.last_chain()[0].number, 1u);
+    EXPECT_EQ(gate.last_chain()[1].number, 3u);
+    const auto entries = gate.entries(0, nullptr);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 19);
+    EXPECT_EQ(entry_period((*entries)[17]), (Period{t0 + 1700, t0 + 1701}));
+    EXPECT_EQ(entry_period((*entries)[18]), (Period{t0 + 5000, t0 + 5001}));
+
+    // A damaged index file in the chain itself: opening repairs and records on.
+    testing::write_bytes(segment_index_path(folder, u"Gate"_qs, 1, 3), "\xff\xff\x03");
+    writer = open_writer();
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(
+        writer->notes().value(0).startsWith(u"repaired location Gate: damaged segment index"_qs))
+        << writer->notes().join(u'\n').toStdString();
+    record(*writer, t0 + 6000, t0 + 6001);
+    writer.reset();
+    const auto repaired = open_gate().entries(0, nullptr);
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(repaired->size(), 20);
+    EXPECT_EQ(gate.last_chain().size(), 2);
 }
 
 } // namespace

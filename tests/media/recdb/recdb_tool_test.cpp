@@ -31,7 +31,8 @@ protected:
         const std::uint32_t t = testing::wall_seconds(2008, 5, 1, 9, 0, 26);
         for (const std::uint32_t start : {t, t + 3600}) {
             ASSERT_TRUE(writer->start(testing::clip_header()));
-            for (std::uint32_t s = start; s < start + 700; s += 10)
+            // Two seconds apart: each file continues the one before it.
+            for (std::uint32_t s = start; s <= start + 690; s += 2)
                 ASSERT_TRUE(writer->add_packet(testing::clip_packet("jpeg", s)));
             ASSERT_TRUE(writer->stop());
         }
@@ -66,11 +67,11 @@ TEST_F(RecdbTool, CommandsPrintOneJsonObjectInTheRecordingsWallClock)
         {{u"files"_qs, u"Gate"_qs, u"0"_qs},
          "{\"files\": [{\"path\": \"Gate/0001/200805/0109/Gate0001200805010901a.hgd\", "
              + segment_start
-             + ", \"end\": \"2008-05-01 09:10:16\"}, "
+             + ", \"end\": \"2008-05-01 09:10:24\"}, "
                "{\"path\": \"Gate/0001/200805/0109/Gate00012008050109272.hgd\", "
                "\"start\": \"2008-05-01 09:10:26\", \"end\": \"2008-05-01 09:11:56\"}, "
                "{\"path\": \"Gate/0001/200805/010a/Gate0001200805010a01a.hgd\", "
-               "\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01 10:10:16\"}, "
+               "\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01 10:10:24\"}, "
                "{\"path\": \"Gate/0001/200805/010a/Gate0001200805010a272.hgd\", "
                "\"start\": \"2008-05-01 10:10:26\", \"end\": \"2008-05-01 10:11:56\"}]}\n"},
     };

@@ -20,9 +20,10 @@ int main(int argc, char **argv)
         return 1;
     }
     int reported = 0;
-    // Thirty seconds a packet: the files rotate every twenty packets, so most
-    // of the time goes to committing and a kill often lands in the middle of it.
-    for (std::uint32_t t = args[3].toUInt();; t += 30) {
+    // A key frame a second: the files rotate every 600 packets, which are
+    // quickly written, so most of the time goes to committing and a kill often
+    // lands in the middle of it.
+    for (std::uint32_t t = args[3].toUInt();; ++t) {
         if (!writer->add_packet(vestra::testing::clip_packet("mp4v", t, 200), &error)) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;

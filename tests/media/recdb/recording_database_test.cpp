@@ -76,6 +76,14 @@ TEST_F(RecordingDatabaseTest, KnownBytesReadAsLocationsSegmentsIntervalsAndFiles
     EXPECT_EQ(gate->recorded_file(entries->last().id),
               at(u"Gate/0001/200805/0109/Gate0001200805010905a.hgd"_qs));
     EXPECT_FALSE(gate->intervals(1, {0, 1}, &error));
+
+    // Bytes behind the entries, up to the 1024 an index file is read into,
+    // are passed over.
+    const QString first_index = at(u"Gate/Gate00010002.dss"_qs);
+    write_bytes(first_index, read_bytes(first_index).leftJustified(1024, '\x55'));
+    const auto padded = database->open_location(u"Gate"_qs, &error);
+    ASSERT_TRUE(padded) << error.toStdString();
+    EXPECT_EQ(padded->entries(0, &error), entries);
 }
 
 TEST_F(RecordingDatabaseTest, DamagedOrMissingControlFilesAreRefusedWithAReason)
@@ -96,6 +104,9 @@ TEST_F(RecordingDatabaseTest, DamagedOrMissingControlFilesAreRefusedWithAReason)
         {u"Gate/Gate00010005.dss", hex("ffff03ff0000000200010000000000000000"),
          "damaged segment index"},
         {u"Gate/Gate00010005.dss", {}, "missing segment index"},
+        {u"Gate/Gate00010005.dss",
+         hex("ffff03ff0000000200010000000000000000a0000000").leftJustified(1025, '\0'),
+         "damaged segment index"},
         // file 2 names itself as its successor
         {u"Gate/Gate00010002.dss", hex("ffff03ff0000000200000000000200000000"),
          "damaged segment chain"},

@@ -99,6 +99,21 @@ TEST_F(HgdTool, ExtractWritesVideoFromTheFirstKeyFrame)
     EXPECT_EQ(testing::read_bytes(out), "KEYdelta");
 }
 
+TEST_F(HgdTool, JpegFramesAreKeyFramesWhateverTheirTypeBits)
+{
+    const QString clip = dir_.filePath(u"jpeg.hgd"_qs);
+    testing::write_bytes(clip, testing::header_box(0, testing::layout_byte(1))
+                                   + packet("jpeg", 0x10, 0x20, 100, 0, {}, "one")
+                                   + packet("jpeg", 0x20, 0x20, 100, 100, {}, "two"));
+    const ToolRun packets = run_hgdtool({u"packets"_qs, clip});
+    EXPECT_EQ(packets.exit_code, 0) << packets.err.constData();
+    EXPECT_EQ(packets.out.count("\"key\": true"), 2) << packets.out.constData();
+    const QString out = dir_.filePath(u"video.mjpeg"_qs);
+    const ToolRun extract = run_hgdtool({u"extract"_qs, clip, out});
+    EXPECT_EQ(extract.exit_code, 0) << extract.err.constData();
+    EXPECT_EQ(testing::read_bytes(out), "onetwo");
+}
+
 TEST_F(HgdTool, ClipThatCannotBeOpenedExitsWithTwo)
 {
     testing::write_bytes(dir_.filePath(u"DOOR.HGD"_qs), testing::read_bytes(path_));
