@@ -60,22 +60,23 @@ CMainDlg::CMainDlg(Discovery &discovery, QWidget *parent)
     make_label(this, QStringLiteral("Selected device :"), "selected_label",
                QRect(12, 282, 110, 20));
     selected_ = make_label(this, QStringLiteral("None"), "selected", QRect(122, 282, 336, 20));
-    make_label(this,
-               QStringLiteral("Enter the IP address you want to assign and click the Set IP "
-                              "Address button"),
-               "address_hint", QRect(12, 312, 450, 20));
+    auto *address_hint = make_label(this,
+                                    QStringLiteral("Enter the IP address you want to assign and "
+                                                   "click the Set IP Address button"),
+                                    "address_hint", QRect(12, 304, 446, 36));
+    address_hint->setWordWrap(true);
     address_ = place(new QLineEdit(QStringLiteral("0.0.0.0"), this), "ip_address",
-                     QRect(12, 338, 160, 26));
+                     QRect(12, 342, 160, 26));
     address_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9.]{0,15}")), address_));
     set_ip_ =
-        make_button(this, QStringLiteral("Set IP Address"), "set_ip", QRect(184, 337, 130, 28));
+        make_button(this, QStringLiteral("Set IP Address"), "set_ip", QRect(184, 341, 130, 28));
     boot_ = place(new QCheckBox(QStringLiteral("Use this IP whenever system boots"), this), "boot",
-                  QRect(12, 376, 440, 22));
+                  QRect(12, 380, 440, 22));
     auto *boot_note = make_label(this,
                                  QStringLiteral("Check this option will skip installation "
                                                 "procedure whenever the device starts up"),
-                                 "boot_note", QRect(32, 398, 420, 36));
+                                 "boot_note", QRect(32, 402, 420, 36));
     boot_note->setWordWrap(true);
     make_label(this, QStringLiteral("Netfinch"), "netfinch", QRect(12, 452, 80, 22));
     make_label(this, QStringLiteral("Version") + QLatin1Char(' ') + QStringLiteral("3.2"),

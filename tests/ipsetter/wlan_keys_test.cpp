@@ -1,4 +1,5 @@
 #include "ipsetter/codec/wlan_keys.h"
+#include "ipsetter/codec/wlan_settings_json.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,30 @@ TEST(WlanKeys, SaveChecksInOrder)
     EXPECT_EQ(validate_wlan_settings(s), QStringLiteral("Invalid Hex"));
     s.keys[2] = QStringLiteral("F123456789");
     EXPECT_EQ(validate_wlan_settings(s), QString());
+}
+
+} // namespace
+} // namespace vestra
+
+namespace vestra {
+namespace {
+
+TEST(WlanSettingsJson, ReadsMembersAndRefusesValuesOutOfRange)
+{
+    QString error;
+    const auto s = wlan_settings_from_json(R"({"mode": "adhoc", "tx_rate": "5.5",
+        "key_length": 256, "key_format": "HEX", "keys": ["a", "b"]})",
+                                           &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    EXPECT_TRUE(s->adhoc);
+    EXPECT_EQ(s->tx_rate_index, 2);
+    EXPECT_EQ(s->key_length_index, 2);
+    EXPECT_TRUE(s->hex_format);
+    EXPECT_EQ(s->keys[1], QStringLiteral("b"));
+    EXPECT_EQ(s->channel, 6); // not given: the dialog's initial value
+    for (const char *bad : {R"({"channel": 12})", R"({"tx_rate": "54"})", R"({"mode": "mesh"})",
+                            R"({"key_in_use": 0})", R"([1])", "not json"})
+        EXPECT_FALSE(wlan_settings_from_json(bad, &error)) << bad;
 }
 
 } // namespace
