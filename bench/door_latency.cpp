@@ -43,6 +43,7 @@ constexpr int kReferenceTrips = 2000;
 // swipe goes 62 ms after the previous relay. A pace given on the command
 // line (ms) replaces it; a short one shows swipes queueing behind the work
 // the station does after each relay.
+//   door_latency [PACE_MS [FOLDER]]
 constexpr int kDefaultPaceMs = 1000 / kDoors;
 constexpr int kReferencePaceMs = 1;
 int pace_ms = kDefaultPaceMs;
@@ -227,10 +228,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1)
         pace_ms = std::max(0, std::atoi(argv[1]));
-    QTemporaryDir dir;
-    QDir(dir.path()).mkdir(QStringLiteral("logs"));
+    // A second argument names the folder the card file and the logs go to
+    // (a temporary folder inside it), to compare disks.
+    const auto dir = argc > 2 ? std::make_unique<QTemporaryDir>(
+                         QString::fromLocal8Bit(argv[2]) + QStringLiteral("/door_latency-XXXXXX"))
+                              : std::make_unique<QTemporaryDir>();
+    QDir(dir->path()).mkdir(QStringLiteral("logs"));
 
-    vestra::CardRegistry cards(dir.filePath(vestra::CardRegistry::kFileName));
+    vestra::CardRegistry cards(dir->filePath(vestra::CardRegistry::kFileName));
     for (int n = 0; n < kCards; ++n)
         cards.append({card_no(n), QStringLiteral("持卡人%1").arg(n),
                       QStringLiteral("1") + QString(kDoors, u'1'), QString(), QString()});
@@ -252,10 +257,11 @@ int main(int argc, char **argv)
         params.set_text(vestra::DoorSlot::reader_station, QString::number(i + 1));
         params.set_text(vestra::DoorSlot::reader_ip, QStringLiteral("127.0.0.1"));
         params.set_text(vestra::DoorSlot::reader_port, QString::number(port));
-        params.set_text(vestra::DoorSlot::reader_data_folder, dir.filePath(QStringLiteral("logs")));
+        params.set_text(vestra::DoorSlot::reader_data_folder,
+                        dir->filePath(QStringLiteral("logs")));
         params.set_number(vestra::DoorSlot::one_in_one_out, 0);
         state.last_door = i;
-        state.current_parameter_file = dir.filePath(QStringLiteral("d%1.zel").arg(i));
+        state.current_parameter_file = dir->filePath(QStringLiteral("d%1.zel").arg(i));
         vestra::para_write(state.current_parameter_file, params);
         panels.push_back(std::make_unique<vestra::DoorPanel>(state, cards));
         panels.back()->load();
