@@ -136,6 +136,11 @@ void VideoServer::read_request(QTcpSocket *socket)
     if (found == connections_.end())
         return;
     Connection &connection = *found;
+    if (connection.talking) {
+        connection.chunks += socket->readAll();
+        take_talk(socket, connection);
+        return;
+    }
     if (connection.answered) {
         socket->readAll(); // a stream client has nothing more to say
         return;
@@ -161,11 +166,22 @@ void VideoServer::read_request(QTcpSocket *socket)
     say(u"<- %1 %2%3"_qs.arg(QString::fromLatin1(request->method), request->path,
                              request->query.isEmpty() ? QString()
                                                       : u"?"_qs + request->query.toString()));
+    const QByteArray body = connection.buffer.mid(end);
     answer(socket, connection, *request);
+    // Looked up again: an answer may have closed the connection.
+    const auto talk = connections_.find(socket);
+    if (talk != connections_.end() && talk->talking) {
+        talk->chunks = body;
+        take_talk(socket, *talk);
+    }
 }
 
 void VideoServer::answer(QTcpSocket *socket, Connection &connection, const HttpRequest &request)
 {
+    if (request.method == "POST" && request.path == u"/cgi-bin/talk.cgi") {
+        answer_talk(socket, connection, request);
+        return;
+    }
     if (request.method != "GET") {
         send_and_close(socket, 405, "Method Not Allowed", "text/plain", {});
         return;
@@ -199,15 +215,10 @@ void VideoServer::answer(QTcpSocket *socket, Connection &connection, const HttpR
 void VideoServer::answer_stream(QTcpSocket *socket, Connection &connection,
                                 const HttpRequest &request)
 {
-    if (!options_.user.isEmpty()) {
-        const bool accepted = fault_ != VideoServerFault::wrong_password && request.user
-                              && *request.user == options_.user
-                              && request.password == options_.password;
-        if (!accepted) {
-            send_and_close(socket, 401, "Unauthorized", "text/plain", {},
-                           "WWW-Authenticate: Basic realm=\"videoserver\"\r\n");
-            return;
-        }
+    if (!logged_in(request)) {
+        send_and_close(socket, 401, "Unauthorized", "text/plain", {},
+                       "WWW-Authenticate: Basic realm=\"videoserver\"\r\n");
+        return;
     }
     ClipHeader header;
     header.layout = 1;
@@ -220,6 +231,70 @@ void VideoServer::answer_stream(QTcpSocket *socket, Connection &connection,
     connection.streaming = true;
     say(u"-> 200 stream channel %1, clip header %2"_qs.arg(
         request.query.queryItemValue(u"channel"_qs), hex_bytes(encode_clip_header(header))));
+}
+
+bool VideoServer::logged_in(const HttpRequest &request) const
+{
+    return options_.user.isEmpty()
+           || (fault_ != VideoServerFault::wrong_password && request.user
+               && *request.user == options_.user && request.password == options_.password);
+}
+
+int VideoServer::talk_count() const
+{
+    return int(std::count_if(connections_.begin(), connections_.end(),
+                             [](const Connection &connection) { return connection.talking; }));
+}
+
+void VideoServer::answer_talk(QTcpSocket *socket, Connection &connection,
+                              const HttpRequest &request)
+{
+    if (!logged_in(request)) {
+        send_and_close(socket, 401, "Unauthorized", "text/plain", {},
+                       "WWW-Authenticate: Basic realm=\"videoserver\"\r\n");
+        return;
+    }
+    connection.talking = true;
+    connection.talk_channel = request.query.queryItemValue(u"channel"_qs).toInt();
+    say(u"talk channel %1 opened"_qs.arg(connection.talk_channel));
+}
+
+// Takes the talk body apart chunk by chunk: size in hexadecimal, CR LF, the
+// µ-law bytes, CR LF; a chunk of size 0 ends the talk.
+void VideoServer::take_talk(QTcpSocket *socket, Connection &connection)
+{
+    QByteArray &chunks = connection.chunks;
+    qint64 received = 0;
+    bool ended = false;
+    bool broken = false;
+    while (!ended && !broken) {
+        const qsizetype line_end = chunks.indexOf("\r\n");
+        if (line_end < 0 && chunks.size() <= 16)
+            break; // the size line is still coming
+        bool ok = line_end >= 0;
+        const qint64 size = ok ? chunks.left(line_end).toLongLong(&ok, 16) : 0;
+        broken = !ok || size < 0 || size > 1 << 20;
+        if (broken || chunks.size() < line_end + 2 + size + 2)
+            break;
+        chunks.remove(0, line_end + 2 + size + 2);
+        received += size;
+        ended = size == 0;
+    }
+    talk_bytes_ += received;
+    if (received > 0)
+        say(u"<- talk channel %1: %2 bytes of mu-law, %3 in all"_qs.arg(connection.talk_channel)
+                .arg(received)
+                .arg(talk_bytes_));
+    if (broken || ended) {
+        connection.talking = false;
+        say(broken ? u"talk channel %1: broken chunk"_qs.arg(connection.talk_channel)
+                   : u"talk channel %1 ended, %2 bytes in all"_qs.arg(connection.talk_channel)
+                         .arg(talk_bytes_));
+        if (broken)
+            send_and_close(socket, 400, "Bad Request", "text/plain", {});
+        else
+            send_and_close(socket, 200, "OK", "text/plain", {});
+    }
 }
 
 void VideoServer::send_and_close(QTcpSocket *socket, int status, QByteArrayView reason,

@@ -65,6 +65,9 @@ public:
     void drop_connections();
     int stream_count() const;
     qint64 pictures() const { return pictures_; }
+    // Talk sound received through talk.cgi: µ-law bytes in all, and talks open now.
+    qint64 talk_bytes() const { return talk_bytes_; }
+    int talk_count() const;
 
     // Frame timer handler: makes the next picture and sends it to every stream.
     void tick();
@@ -82,12 +85,18 @@ private:
         bool streaming = false;
         bool answered = false;
         bool waiting_for_key = true; // a stream opens with a picture decodable by itself
+        bool talking = false;        // the body is talk sound in chunks
+        int talk_channel = 0;
+        QByteArray chunks; // talk body not yet taken apart
     };
 
     void accept_connections();
     void read_request(QTcpSocket *socket);
     void answer(QTcpSocket *socket, Connection &connection, const HttpRequest &request);
     void answer_stream(QTcpSocket *socket, Connection &connection, const HttpRequest &request);
+    void answer_talk(QTcpSocket *socket, Connection &connection, const HttpRequest &request);
+    void take_talk(QTcpSocket *socket, Connection &connection);
+    bool logged_in(const HttpRequest &request) const;
     void send_and_close(QTcpSocket *socket, int status, QByteArrayView reason, QByteArrayView type,
                         const QByteArray &body, QByteArrayView extra_headers = {});
     QByteArray still_picture();
@@ -107,6 +116,7 @@ private:
     int input_levels_ = 0;
     std::array<std::optional<MotionWindow>, motion_window_count> motion_;
     std::map<int, bool> outputs_;
+    qint64 talk_bytes_ = 0;
     VideoServerFault fault_ = VideoServerFault::none;
 };
 

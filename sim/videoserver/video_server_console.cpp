@@ -18,7 +18,8 @@ const QString VideoServerConsole::help =
     "  outputs S               the digital outputs set through setdo.cgi\n"
     "  help, quit\n"
     "requests served: GET /cgi-bin/video.jpg, /cgi-bin/setdo.cgi?do<n>=H|L,\n"
-    "  /cgi-bin/stream.hgd?channel=<n> (the live clip stream; Basic login when a user is set)"_qs;
+    "  /cgi-bin/stream.hgd?channel=<n> (the live clip stream; Basic login when a user is set);\n"
+    "  POST /cgi-bin/talk.cgi?channel=<n> (talk: chunked G.711 mu-law, 8 kHz mono; same login)"_qs;
 
 QString VideoServerConsole::set_defaults(const QStringList &options)
 {

@@ -201,6 +201,38 @@ TEST_F(VideoServerTest, StreamAsksForTheLoginWhenAUserIsSet)
     EXPECT_EQ(anyone.status(), "HTTP/1.0 200 OK");
 }
 
+TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
+{
+    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs});
+    ASSERT_TRUE(server);
+    QStringList lines;
+    QObject::connect(server, &VideoServer::exchange,
+                     [&](const QString &line) { lines.append(line); });
+    const QByteArray head = "POST /cgi-bin/talk.cgi?channel=2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Transfer-Encoding: chunked\r\nAuthorization: Basic "
+                            + QByteArray("admin:pw").toBase64() + "\r\n\r\n";
+    QTcpSocket talk;
+    talk.connectToHost(QHostAddress::LocalHost, server->port());
+    // The head and the first chunk's size line arrive together, the rest later.
+    talk.write(head + "a\r\n0123456789\r\n3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->talk_bytes() == 10; }, wait_ms));
+    EXPECT_EQ(server->talk_count(), 1);
+    talk.write("\r\nabc\r\n0\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->talk_count() == 0; }, wait_ms));
+    EXPECT_EQ(server->talk_bytes(), 13);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return talk.bytesAvailable() > 0; }, wait_ms));
+    EXPECT_TRUE(talk.readAll().startsWith("HTTP/1.0 200 OK"));
+    EXPECT_TRUE(lines.join(u'\n').contains(u"talk channel 2 ended, 13 bytes in all"_qs))
+        << lines.join(u'\n').toStdString();
+
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, server->port());
+    refused.write("POST /cgi-bin/talk.cgi?channel=2 HTTP/1.1\r\n\r\n5\r\nhello\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.bytesAvailable() > 0; }, wait_ms));
+    EXPECT_TRUE(refused.readAll().startsWith("HTTP/1.0 401"));
+    EXPECT_EQ(server->talk_bytes(), 13);
+}
+
 TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
 {
     VideoServer *server = add({u"Lobby"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "media/clip/clip_stream.h"
+#include "media/live/audio_input.h"
+#include "media/playback/audio_output.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace vestra {
+
+class AudioDecoder;
+class LocationWriter;
+class TalkSender;
+class VideoDecoder;
+
+// The live-video control of a door: connects to the video server's live
+// stream, decodes and shows it while live_view is on, raises the stream's
+// events, records into recording databases and talks back. Knows no widgets:
+// LiveVideoView paints picture() and the motion windows.
+class LiveVideoCtrl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A stream that sends nothing for this long has failed.
+    static constexpr qint64 stall_ms = 5000;
+    // Interval of the watchdog; tests call check_stream() with a FakeClock.
+    static constexpr int watchdog_interval_ms = 1000;
+    // record_capacity when nothing else is set, in KB.
+    static constexpr qint64 default_capacity_kb = 1048576;
+
+    explicit LiveVideoCtrl(std::unique_ptr<AudioOutput> audio = nullptr,
+                           std::unique_ptr<AudioInput> microphone = nullptr,
+                           QObject *parent = nullptr);
+    ~LiveVideoCtrl() override;
+
+    // Where the stream comes from.
+    QString remote_address() const { return remote_address_; }
+    void set_remote_address(const QString &address) { remote_address_ = address; }
+    int web_port() const { return web_port_; }
+    void set_web_port(int port) { web_port_ = port; }
+    int channel() const { return channel_; }
+    void set_channel(int channel) { channel_ = channel; }
+    QString user_name() const { return user_name_; }
+    void set_user_name(const QString &user) { user_name_ = user; }
+    QString password() const { return password_; }
+    void set_password(const QString &password) { password_ = password; }
+
+    // Opens the stream (dropping one that is open); connected or
+    // connect_failed follows. disconnect drops it without an event.
+    void connect();
+    void disconnect();
+    bool is_connected() const { return connected_; }
+
+    // Decoding and painting happen only while live_view is on.
+    bool live_view() const { return live_view_; }
+    void set_live_view(bool on);
+    bool inactive() const { return inactive_; }
+    void set_inactive(bool inactive) { inactive_ = inactive; }
+    // The stream's sound plays while audio_off is false.
+    bool audio_off() const { return audio_off_; }
+    void set_audio_off(bool off);
+    int talk_mode() const { return talk_mode_; }
+    void set_talk_mode(int mode) { talk_mode_ = mode; }
+
+    // Talk: the microphone to the video server. A machine without one says
+    // why through talk_unavailable, once for the control's life.
+    void start_talk();
+    void stop_talk();
+    bool talking() const;
+
+    // Folder (a recording database) and name (its location) of the next
+    // recording; the flag is taken as the control's callers pass it.
+    void record_folder(const QString &folder, bool apply = true);
+    void record_name(const QString &name, bool apply = true);
+    // Records the stream (or what feed_data passes) from its next key frame
+    // until stop_record; mode 3 is the only one used. False when the
+    // database cannot be opened; the reason is in record_error().
+    bool start_record(int mode = 3);
+    void stop_record();
+    bool recording() const { return writer_ != nullptr; }
+    const QString &record_error() const { return record_error_; }
+    // The last recording's notes from opening its database (repairs, recovered files).
+    const QStringList &record_notes() const { return record_notes_; }
+    qint64 record_capacity() const { return record_capacity_kb_; } // KB
+    void set_record_capacity(qint64 kb) { record_capacity_kb_ = kb; }
+
+    // For a control that records what another one receives: the other's
+    // media_type, then its media_data blocks through feed_data.
+    int media_type() const;
+    void set_media_type(int type);
+    void feed_data(int length, const QByteArray &data);
+    void close_record();
+
+    // The picture on screen as JPEG; false, and no file, when there is none.
+    bool save_snapshot(int mode, const QString &file);
+    // Digital input channel (1-4) from the latest packet: 0 low, else high.
+    bool read_input(int channel, int &value) const;
+
+    // Editor mode: the motion windows drawn over the picture.
+    bool show_settings() const { return show_settings_; }
+    void set_show_settings(bool on);
+    // The picture shown before the first frame.
+    QString background() const { return background_; }
+    void set_background(const QString &path);
+
+    // The latest decoded picture at its own size; null before the first.
+    const QImage &picture() const { return picture_; }
+    const std::array<std::optional<MotionWindow>, motion_window_count> &motion_windows() const
+    {
+        return motion_;
+    }
+    qint64 pictures_decoded() const { return pictures_; }
+
+    // Watchdog handler: fails a stream that has been silent too long.
+    void check_stream();
+
+signals:
+    void connect_failed();
+    void connected();
+    void record_started();
+    void motion();
+    // running time in seconds since the stream began, and the packet bytes
+    void media_data(qint64 running_s, const QByteArray &data);
+    void digital_input();
+    void picture_changed();
+    void talk_unavailable(const QString &reason);
+
+private:
+    void on_ready_read();
+    void take_response_head();
+    void take_packet(const ClipPacket &packet);
+    void decode(const ClipPacket &packet);
+    void write_packet(const QByteArray &bytes, const PacketHeader &header);
+    void fail();
+    void touch();
+
+    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<TalkSender> talk_;
+    QTcpSocket socket_;
+    QTimer watchdog_;
+    QString remote_address_;
+    int web_port_ = 80;
+    int channel_ = 1;
+    QString user_name_;
+    QString password_;
+    bool live_view_ = false;
+    bool inactive_ = false;
+    bool audio_off_ = true;
+    int talk_mode_ = 0;
+    bool talk_reason_shown_ = false;
+    bool show_settings_ = false;
+    QString background_;
+
+    // the stream
+    bool streaming_ = false; // a connect is in progress or the stream is open
+    bool connected_ = false; // the first packet has come
+    QByteArray head_;        // of the HTTP answer, until it is whole
+    bool head_done_ = false;
+    std::unique_ptr<ClipStreamReader> reader_;
+    qint64 last_activity_ms_ = 0;
+    std::optional<qint64> first_packet_ms_;
+    int input_levels_ = 0;
+    std::array<std::optional<MotionWindow>, motion_window_count> motion_;
+
+    // decoding
+    std::unique_ptr<VideoDecoder> video_;
+    QByteArray video_tag_;
+    std::unique_ptr<AudioDecoder> sound_;
+    QByteArray sound_tag_;
+    QImage picture_;
+    qint64 pictures_ = 0;
+
+    // recording
+    QString record_folder_;
+    QString record_name_;
+    qint64 record_capacity_kb_ = default_capacity_kb;
+    std::unique_ptr<LocationWriter> writer_;
+    bool record_waiting_for_key_ = true;
+    QString record_error_;
+    QStringList record_notes_;
+    std::optional<int> fed_media_type_;
+};
+
+} // namespace vestra

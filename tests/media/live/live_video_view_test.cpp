@@ -1,0 +1,62 @@
+#include "common/clock.h"
+#include "media/live/live_video_ctrl.h"
+#include "media/live/live_video_view.h"
+#include "sim/videoserver/video_server_simulator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+class SilentOutput : public AudioOutput
+{
+public:
+    void play(const QByteArray &, int, int) override {}
+    void stop() override {}
+};
+
+TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsMode)
+{
+    FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC));
+    ScopedClock use_clock(clock);
+    QTemporaryDir dir;
+    const QString background = dir.filePath(u"back.bmp"_qs);
+    QImage green(64, 48, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(background, "BMP"));
+
+    LiveVideoCtrl ctrl(std::make_unique<SilentOutput>());
+    LiveVideoView view(ctrl);
+    view.resize(200, 150);
+    ctrl.set_background(background);
+    EXPECT_EQ(view.grab().toImage().pixelColor(100, 75), QColor(Qt::green));
+
+    VideoServerSimulator simulator;
+    VideoServer *server = simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+    ASSERT_TRUE(server);
+    // Window 1 covers the left half of the picture.
+    server->set_motion(1, MotionWindow{false, 10, {0, 0, 512, 1023}});
+    ctrl.set_remote_address(u"127.0.0.1"_qs);
+    ctrl.set_web_port(server->port());
+    ctrl.set_live_view(true);
+    ctrl.set_show_settings(true);
+    ctrl.connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000));
+    QSignalSpy pictures(&ctrl, &LiveVideoCtrl::picture_changed);
+    server->tick();
+    ASSERT_TRUE(pictures.wait(10000));
+
+    // 160 x 120 scaled into 200 x 150 fills it; the window's right edge is at x = 100.
+    const QImage shown = view.grab().toImage();
+    EXPECT_NE(shown.pixelColor(100, 75), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(100, 75), QColor(Qt::red));
+    ctrl.set_show_settings(false);
+    EXPECT_NE(view.grab().toImage().pixelColor(100, 75), QColor(Qt::red));
+}
+
+} // namespace
+} // namespace vestra
