@@ -152,12 +152,16 @@ protected:
         return logs_[k];
     }
 
-    testing::ToolRun installer(const QStringList &args)
+    // The tool in the installer's namespace; `without` drops capabilities
+    // from its bounding set first (setpriv syntax, "-net_raw").
+    testing::ToolRun installer(const QStringList &args, const QString &without = {})
     {
-        return run_tool(QStringLiteral("ip"),
-                        QStringList{QStringLiteral("netns"), QStringLiteral("exec"),
-                                    ns(QStringLiteral("pc")), program("ipsetter-cli")}
-                            + args);
+        QStringList command{QStringLiteral("netns"), QStringLiteral("exec"),
+                            ns(QStringLiteral("pc"))};
+        if (!without.isEmpty())
+            command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-all")
+                    << QStringLiteral("--bounding-set=") + without;
+        return run_tool(QStringLiteral("ip"), command << program("ipsetter-cli") << args);
     }
 
     // The last line of the tool's output, a row.
@@ -232,6 +236,20 @@ TEST_F(InstallerLab, WiredSetUpGivesTheAddressAndLeavesConfigAlone)
     EXPECT_TRUE(again.out.contains("Error: This IP address is invalid.\nPlease enter an valid IP "
                                    "then try again !\n"))
         << again.out.constData();
+}
+
+TEST_F(InstallerLab, WithoutRawSocketsTheSetUpSaysWhyAndLeavesTheRow)
+{
+    wait_for_devices();
+    const auto run = installer({QStringLiteral("set"), QStringLiteral("00-02-D1-00-00-01"),
+                                QStringLiteral("192.168.50.21")},
+                               QStringLiteral("-net_raw"));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.startsWith("Error: Initial WinSock Failed: 1\nOperation not permitted "
+                                   "(run as root or grant CAP_NET_RAW)\n"))
+        << run.out.constData();
+    EXPECT_EQ(last_row(run.out).value(QStringLiteral("Assigned")).toString(), QStringLiteral("No"));
+    EXPECT_FALSE(device_log(1).contains("echo request"));
 }
 
 TEST_F(InstallerLab, BootOptionWritesNoIntoBothValues)
