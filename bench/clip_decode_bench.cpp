@@ -2,74 +2,20 @@
 // same frames (the clip's video extracted as an elementary stream), in the
 // same run. Prints figures; never a pass/fail test.
 //   clip_decode_bench [SECONDS] [WIDTHxHEIGHT]   (default 60 704x480, 25 pictures/s)
+#include "bench/bench_clip.h"
 #include "media/clip/clip_reader.h"
-#include "media/clip/clip_writer.h"
 #include "media/decode/video_decoder.h"
-#include "media/decode/video_encoder.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
 using namespace vestra;
-using Clock = std::chrono::steady_clock;
-constexpr int rate = 25;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Moving shapes with some texture, so the encoder has real work for deltas.
-QImage picture(QSize size, int number)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(40, 70, 100));
-    QPainter painter(&image);
-    for (int i = 0; i < 12; ++i) {
-        const int x = (number * (3 + i) + i * 97) % size.width();
-        const int y = (number * (1 + i % 4) + i * 53) % size.height();
-        painter.fillRect(x, y, size.width() / 6, size.height() / 6,
-                         QColor::fromHsv((i * 30 + number) % 360, 200, 220));
-    }
-    painter.setPen(Qt::white);
-    painter.drawText(10, 30, QString::number(number));
-    return image;
-}
-
-bool make_clip(const QString &clip_path, const QString &stream_path, QSize size, int seconds)
-{
-    QFile clip(clip_path);
-    QFile stream(stream_path);
-    if (!clip.open(QIODevice::WriteOnly) || !stream.open(QIODevice::WriteOnly))
-        return false;
-    VideoEncoder encoder("mp4v", size, rate, rate);
-    if (!encoder.is_open())
-        return false;
-    ClipWriter writer(&clip);
-    writer.write_header(ClipHeader{1, 1, 0, {}});
-    for (int n = 0; n < seconds * rate; ++n) {
-        const auto frame = encoder.encode(picture(size, n));
-        if (!frame)
-            return false;
-        PacketHeader header;
-        header.codec = "mp4v";
-        header.frame_type = frame->key ? 0 : 1;
-        header.stamp = quint32(1700000000 + n / rate);
-        header.milliseconds = n % rate * (1000 / rate);
-        writer.write_packet(header, frame->data);
-        stream.write(frame->data);
-    }
-    return true;
-}
+using namespace vestra::bench;
 
 // Decodes every packet; returns pictures and fills the seconds spent.
 qint64 decode_clip(const QString &path, int threads, bool to_image, double *seconds)
@@ -89,21 +35,6 @@ qint64 decode_clip(const QString &path, int threads, bool to_image, double *seco
     return decoder.pictures() + (checksum & 0);
 }
 
-// Runs the ffmpeg tool; returns its decoding loop time (-benchmark rtime) and
-// fills the whole process time.
-double run_ffmpeg(const QStringList &args, double *wall)
-{
-    const auto start = Clock::now();
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        return -1;
-    *wall = seconds_since(start);
-    const auto match = QRegularExpression(QStringLiteral("rtime=([0-9.]+)s"))
-                           .match(QString::fromUtf8(ffmpeg.readAllStandardError()));
-    return match.hasMatch() ? match.captured(1).toDouble() : -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,12 +49,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("bench.hgd"));
     const QString stream = dir.filePath(QStringLiteral("bench.m4v"));
-    if (!make_clip(clip, stream, size, seconds)) {
+    if (!make_mp4v_clip(clip, stream, size, seconds)) {
         std::fprintf(stderr, "cannot make the clip\n");
         return 1;
     }
     std::printf("clip: %d s of %dx%d mp4v at %d/s, %lld bytes\n", seconds, size.width(),
-                size.height(), rate, qint64(QFile(clip).size()));
+                size.height(), clip_rate, qint64(QFile(clip).size()));
 
     const QStringList common = {
         QStringLiteral("-hide_banner"), QStringLiteral("-benchmark"), QStringLiteral("-f"),

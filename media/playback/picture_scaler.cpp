@@ -47,14 +47,19 @@ QImage PictureScaler::scale(const AVFrame &frame, QSize box)
     default:
         break;
     }
+    const Setup setup{frame.width, frame.height, format, target, full_range};
     context_ = sws_getCachedContext(context_, frame.width, frame.height, format, target.width(),
-                                    target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+                                    target.height(), AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr,
                                     nullptr, nullptr);
     if (!context_)
         return {};
-    const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(context_, coefficients, full_range ? 1 : 0, coefficients, 1, 0,
-                             1 << 16, 1 << 16);
+    // Setting the range rebuilds the conversion tables: only when something changed.
+    if (!(setup == setup_)) {
+        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(context_, coefficients, full_range ? 1 : 0, coefficients, 1, 0,
+                                 1 << 16, 1 << 16);
+        setup_ = setup;
+    }
     QImage image(target, QImage::Format_RGB32);
     uint8_t *planes[] = {image.bits()};
     const int strides[] = {int(image.bytesPerLine())};

@@ -25,7 +25,17 @@ public:
     QImage scale(const AVFrame &frame, QSize box);
 
 private:
+    struct Setup
+    {
+        int width = 0;
+        int height = 0;
+        int format = -1;
+        QSize target;
+        bool full_range = false;
+        bool operator==(const Setup &) const = default;
+    };
     SwsContext *context_ = nullptr; // kept while sizes and format stay
+    Setup setup_;
 };
 
 } // namespace vestra
