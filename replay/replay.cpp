@@ -111,14 +111,14 @@ void Replay::build_widgets()
         hours_->addItem(QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
 
     make_label(this, QStringLiteral("影像清單："), "Label6", twips_rect(120, 3630, 1200, 255));
-    files_ = place(new QListWidget(this), "File1", twips_rect(120, 3870, 2640, 1380));
+    files_ = place(new QListWidget(this), "File1", twips_rect(120, 3870, 2640, 1110));
 
     show_all_ = make_button(this, QStringLiteral("顯示全部檔案"), "Command2",
-                            twips_rect(120, 5340, 1240, 375));
+                            twips_rect(120, 5040, 2640, 345));
     delete_buttons_[0] = make_button(this, QStringLiteral("刪除本檔"), "Command1_0",
-                                     twips_rect(1400, 5340, 660, 375));
+                                     twips_rect(120, 5430, 1290, 345));
     delete_buttons_[1] = make_button(this, QStringLiteral("全部刪除"), "Command1_1",
-                                     twips_rect(2100, 5340, 660, 375));
+                                     twips_rect(1470, 5430, 1290, 345));
     for (QPushButton *button : delete_buttons_)
         button->setEnabled(false);
 
@@ -128,22 +128,22 @@ void Replay::build_widgets()
     rec_file_->setFont(arial);
     const QStringList captions = {u"影像日期"_qs, u"影像時間"_qs, u"事件類別"_qs};
     for (int i = 0; i < 3; ++i) {
-        const int left = 2865 + i * 1650;
+        const int left = 2865 + i * 1665;
         make_label(this, captions[i], QString(u"Label10_"_qs + QString::number(i)),
-                   twips_rect(left, 510, 780, 255));
+                   twips_rect(left, 450, 1600, 255));
         clip_labels_[i] = boxed_label(this, QString(u"Label9_"_qs + QString::number(i)),
-                                      twips_rect(left + 780, 480, 1100 - (i == 2 ? 0 : 240), 315));
+                                      twips_rect(left, 690, 1600, 300));
     }
     continuous_ = place(new QCheckBox(QStringLiteral("連續播放"), this), "Check1",
-                        twips_rect(2865, 900, 1200, 315));
-    make_label(this, QStringLiteral("播放速度"), "Label12", twips_rect(4320, 930, 900, 255));
+                        twips_rect(2865, 1065, 1200, 315));
+    make_label(this, QStringLiteral("播放速度"), "Label12", twips_rect(4320, 1095, 900, 255));
     speeds_ = new QButtonGroup(this);
     const std::array speeds = {1, 2, 4, 8, 16};
     for (size_t i = 0; i < speeds.size(); ++i) {
         const int speed = speeds[i];
         auto *option = make_button(this, speed == 16 ? u"16"_qs : u"x"_qs + QString::number(speed),
                                    QString(u"Option1_"_qs + QString::number(speed)),
-                                   twips_rect(5280 + int(i) * 500, 870, 480, 375));
+                                   twips_rect(5280 + int(i) * 500, 1035, 480, 345));
         option->setCheckable(true);
         option->setChecked(speed == eNormal);
         speeds_->addButton(option, speed);
@@ -165,14 +165,18 @@ void Replay::connect_widgets()
                 if (current.isValid())
                     open_folder(to_native(folders_->filePath(current)));
             });
-    // The folder model fills in the background; show the list's folder once loaded.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
-        const QModelIndex index = folders_->index(from_native(folder_));
-        if (index.isValid() && folders_view_->currentIndex() != index) {
-            const QSignalBlocker block(folders_view_->selectionModel());
-            folders_view_->setCurrentIndex(index);
-            folders_view_->scrollTo(index);
-        }
+    // The folder model fills in the background; show the list's folder once
+    // the branch leading to it has been read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        const QString folder = from_native(folder_);
+        if (!folder.startsWith(loaded))
+            return;
+        const QModelIndex index = folders_->index(folder);
+        if (!index.isValid())
+            return;
+        const QSignalBlocker block(folders_view_->selectionModel());
+        folders_view_->setCurrentIndex(index);
+        folders_view_->scrollTo(index);
     });
     connect(hours_, &QComboBox::activated, this,
             [this] { set_pattern(hour_pattern(pattern_, hours_->currentText())); });
@@ -223,6 +227,7 @@ void Replay::open_folder(const QString &folder)
     if (index.isValid() && folders_view_->currentIndex() != index) {
         const QSignalBlocker block(folders_view_->selectionModel());
         folders_view_->setCurrentIndex(index);
+        folders_view_->scrollTo(index);
     }
     refresh_list();
 }

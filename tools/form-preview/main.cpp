@@ -3,6 +3,8 @@
 #include "common/paths.h"
 #include "doorparams/file_select.h"
 #include "doorparams/para_file.h"
+#include "replay/calendar1.h"
+#include "replay/replay.h"
 #include "setup/ui/user_setting.h"
 #include "station/cards/ui/setting.h"
 #include "station/frm_about.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -106,6 +109,23 @@ const std::map<QString, Factory> &forms()
          }},
         {QStringLiteral("Setting"),
          [](const QString &) { return new vestra::Setting(preview_cards()); }},
+        // The replayer with the door file ARG loaded and the first listed clip playing.
+        {QStringLiteral("Replay"),
+         [](const QString &door_file) {
+             auto *form = new vestra::Replay;
+             form->set_chooser([door_file](vestra::ChooserRequest &request) {
+                 request.mode = vestra::chooser_mode::existing_file_chosen;
+                 request.path = door_file;
+             });
+             form->load_parameter_file();
+             auto *list = form->findChild<QListWidget *>(QStringLiteral("File1"));
+             if (list->count() > 0)
+                 list->setCurrentRow(0);
+             return form;
+         }},
+        // This month over the event folder ARG, its days with clips on yellow.
+        {QStringLiteral("calendar1"),
+         [](const QString &events) { return new vestra::calendar1(calendar_day, events); }},
     };
     return table;
 }
