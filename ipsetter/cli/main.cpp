@@ -19,11 +19,13 @@ constexpr int kListenMs = 5000;
 
 const char kUsage[] =
     "usage: ipsetter-cli search\n"
-    "       ipsetter-cli set MAC IP [--boot] [--wireless FILE]\n"
+    "       ipsetter-cli set MAC IP [--boot] [--wireless FILE] [--ftp-login PORT:PASSWORD]\n"
     "search listens and searches for 5 s, then prints each found server as a JSON line.\n"
     "set gives the server MAC (00-02-D1-..., as listed) the address IP; --boot makes it\n"
     "permanent, --wireless FILE (a JSON object) sets up its wireless interface. Prints each\n"
-    "message of the set-up and the row at the end; exits 0 on \"Install OK\".\n";
+    "message of the set-up and the row at the end; exits 0 on \"Install OK\". When the\n"
+    "factory FTP login is refused, --ftp-login answers the server settings once with \"Retry\";\n"
+    "without it, or when refused again, the answer is \"Cancel\".\n";
 
 void out(const QByteArray &line)
 {
@@ -42,9 +44,11 @@ void say(const QString &line)
 class CliHost : public SetupHost
 {
 public:
-    CliHost(ServerTable &table, std::optional<WlanSettings> wireless)
+    CliHost(ServerTable &table, std::optional<WlanSettings> wireless,
+            std::optional<FtpLogin> retry_login)
         : table_(table)
         , wireless_(std::move(wireless))
+        , retry_login_(std::move(retry_login))
     {}
 
     std::optional<WlanSettings> ask_wireless() override
@@ -54,9 +58,12 @@ public:
     }
     std::optional<FtpLogin> ask_server_settings(const FtpLogin &tried) override
     {
-        say(QStringLiteral("Server Settings: FTP login refused on port %1; cancelled")
-                .arg(tried.port));
-        return std::nullopt;
+        std::optional<FtpLogin> answer;
+        answer.swap(retry_login_);
+        say(QStringLiteral("Server Settings: FTP login refused on port %1; %2")
+                .arg(tried.port)
+                .arg(answer ? QStringLiteral("Retry") : QStringLiteral("Cancel")));
+        return answer;
     }
     void show_status(const QString &text) override { say(QStringLiteral("status: ") + text); }
     void set_status_text(const QString &text) override { say(QStringLiteral("status: ") + text); }
@@ -78,6 +85,7 @@ public:
 private:
     ServerTable &table_;
     std::optional<WlanSettings> wireless_;
+    std::optional<FtpLogin> retry_login_;
 };
 
 int run_search(QCoreApplication &app, Discovery &discovery)
@@ -95,7 +103,18 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
     const QString mac_arg = args.value(2);
     const auto mac = parse_mac_text(mac_arg);
     const int wireless_at = static_cast<int>(args.indexOf(QStringLiteral("--wireless")));
-    if (!mac || args.size() < 4 || (wireless_at > 0 && wireless_at + 1 >= args.size())) {
+    const int login_at = static_cast<int>(args.indexOf(QStringLiteral("--ftp-login")));
+    std::optional<FtpLogin> retry_login;
+    if (login_at > 0) {
+        const QString login = args.value(login_at + 1);
+        const qsizetype colon = login.indexOf(QLatin1Char(':'));
+        bool port_ok = false;
+        const int port = login.left(colon).toInt(&port_ok);
+        if (colon > 0 && port_ok)
+            retry_login = FtpLogin{port, login.mid(colon + 1)};
+    }
+    if (!mac || args.size() < 4 || (wireless_at > 0 && wireless_at + 1 >= args.size())
+        || (login_at > 0 && !retry_login)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -143,7 +162,7 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
     request.address_text = args[3];
     request.wireless = discovery.table().row(*row)[kColWireless] == QLatin1StringView(kYes);
     request.keep_address_at_boot = args.contains(QStringLiteral("--boot"));
-    CliHost host(discovery.table(), wireless);
+    CliHost host(discovery.table(), wireless, retry_login);
     SetupThread setup(request, &app, host);
     QObject::connect(&setup, &QThread::finished, &app, [&] { app.exit(0); });
     setup.start();

@@ -223,8 +223,7 @@ void LiveVideoCtrl::set_audio_off(bool off)
 
 void LiveVideoCtrl::start_talk()
 {
-    TalkSender::Target target{remote_address_, quint16(web_port_), channel_, user_name_,
-                              password_};
+    TalkSender::Target target{remote_address_, quint16(web_port_), channel_, user_name_, password_};
     if (!talk_->start(target) && !talk_reason_shown_) {
         talk_reason_shown_ = true;
         emit talk_unavailable(talk_->error());

@@ -170,11 +170,12 @@ bool IpDeviceSimulator::start(QString *error)
             emit trace(QStringLiteral("ftp: ")
                        + QString::fromLocal8Bit(ftp_server_.readLine()).trimmed());
     });
-    ftp_server_.start(options_.python,
-                      {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-p"),
-                       QString::number(options_.ftp_port), QStringLiteral("-d"), options_.ftp_root,
-                       QStringLiteral("-w"), QStringLiteral("-u"), QStringLiteral("root"),
-                       QStringLiteral("-P"), default_ftp_password(mac_)});
+    ftp_server_.start(
+        options_.python,
+        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-p"),
+         QString::number(options_.ftp_port), QStringLiteral("-d"), options_.ftp_root,
+         QStringLiteral("-w"), QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("-P"),
+         options_.ftp_password.isEmpty() ? default_ftp_password(mac_) : options_.ftp_password});
     if (!ftp_server_.waitForStarted(5000)) {
         *error = QStringLiteral("FTP server: ") + ftp_server_.errorString();
         return false;

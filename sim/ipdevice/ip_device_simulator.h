@@ -21,6 +21,7 @@ struct IpDeviceOptions
     int prefix_length = 24;
     QString ftp_root; // folder holding config.ini, served over FTP
     quint16 ftp_port = 21;
+    QString ftp_password; // empty: the factory password made from the MAC
     QString python = QStringLiteral("/usr/bin/python3"); // with pyftpdlib
     int restart_ms = 3000;
     int dhcp_interval_ms = 1000;

@@ -35,7 +35,11 @@ int main(int argc, char **argv)
     const QCommandLineOption restart(QStringLiteral("restart-ms"),
                                      QStringLiteral("Silence after an upload."),
                                      QStringLiteral("ms"), QStringLiteral("3000"));
-    parser.addOptions({interface, host_name, address, prefix, ftp_root, restart});
+    const QCommandLineOption ftp_password(QStringLiteral("ftp-password"),
+                                          QStringLiteral("Root's FTP password instead of the "
+                                                         "factory one."),
+                                          QStringLiteral("text"));
+    parser.addOptions({interface, host_name, address, prefix, ftp_root, restart, ftp_password});
     parser.process(app);
 
     vestra::IpDeviceOptions options;
@@ -46,6 +50,7 @@ int main(int argc, char **argv)
     options.prefix_length = parser.value(prefix).toInt();
     options.ftp_root = parser.value(ftp_root);
     options.restart_ms = parser.value(restart).toInt();
+    options.ftp_password = parser.value(ftp_password);
     if (options.interface.isEmpty() || options.ftp_root.isEmpty()
         || (parser.isSet(address) && !options.address)) {
         std::fputs("ipdevice-sim: --interface and --ftp-root are needed; --address takes a "

@@ -74,15 +74,17 @@ const QByteArray kShippedConfig = "<reset system>\n"
 struct Device
 {
     const char *host_name;
-    const char *address; // empty: installation state
+    const char *address;      // empty: installation state
+    const char *ftp_password; // empty: the factory password
 };
 
 // Four devices: d1 wired and d2 wireless, both with firmware that does not
-// answer searches; d3 wired, old; d4 new firmware with its address.
-const Device kDevices[] = {{"IP3132-ACME-0103", ""},
-                           {"IP3133-ACME-0101", ""},
-                           {"VS3101-Beta-0100", ""},
-                           {"IP7134-Gamma-0300", "192.168.50.40"}};
+// answer searches; d3 wired, old, its FTP password changed; d4 new firmware
+// with its address.
+const Device kDevices[] = {{"IP3132-ACME-0103", "", ""},
+                           {"IP3133-ACME-0101", "", ""},
+                           {"VS3101-Beta-0100", "", "changed"},
+                           {"IP7134-Gamma-0300", "192.168.50.40", ""}};
 
 class InstallerLab : public ::testing::Test
 {
@@ -137,6 +139,8 @@ protected:
                          ftp_root(k)};
         if (*device.address)
             args << QStringLiteral("--address") << QLatin1StringView(device.address);
+        if (*device.ftp_password)
+            args << QStringLiteral("--ftp-password") << QLatin1StringView(device.ftp_password);
         auto process = std::make_unique<QProcess>();
         process->start(QStringLiteral("ip"), args);
         ASSERT_TRUE(process->waitForStarted());
@@ -255,15 +259,32 @@ TEST_F(InstallerLab, WithoutRawSocketsTheSetUpSaysWhyAndLeavesTheRow)
 TEST_F(InstallerLab, BootOptionWritesNoIntoBothValues)
 {
     wait_for_devices();
+    // The factory password is refused; "Retry" with the changed one gets in.
     const auto run = installer({QStringLiteral("set"), QStringLiteral("00-02-D1-00-00-03"),
-                                QStringLiteral("192.168.50.23"), QStringLiteral("--boot")});
+                                QStringLiteral("192.168.50.23"), QStringLiteral("--boot"),
+                                QStringLiteral("--ftp-login"), QStringLiteral("21:changed")});
     EXPECT_EQ(run.exit_code, 0) << run.out.constData();
+    EXPECT_TRUE(run.out.contains("Server Settings: FTP login refused on port 21; Retry\n"));
     QByteArray expected = kShippedConfig;
     expected.replace("<reset system>\nYES\r\n", "<reset system>\nNO\r\n");
     expected.replace("<install enabled>\nYES\n", "<install enabled>\nNO\n");
     EXPECT_EQ(read_bytes(QDir(ftp_root(3)).filePath(QStringLiteral("config.ini"))), expected);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return device_log(3).contains("config< new config.ini"); }, 3000));
+}
+
+TEST_F(InstallerLab, RefusedFtpLoginKeepsTheNewAddressWithoutTheBootOption)
+{
+    wait_for_devices();
+    const auto run = installer({QStringLiteral("set"), QStringLiteral("00-02-D1-00-00-03"),
+                                QStringLiteral("192.168.50.23"), QStringLiteral("--boot")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.contains("Server Settings: FTP login refused on port 21; Cancel\n"
+                                 "Error: IP can't be fixed\n"))
+        << run.out.constData();
+    EXPECT_EQ(last_row(run.out).value(QStringLiteral("Assigned")).toString(),
+              QStringLiteral("Yes"));
+    EXPECT_EQ(read_bytes(QDir(ftp_root(3)).filePath(QStringLiteral("config.ini"))), kShippedConfig);
 }
 
 TEST_F(InstallerLab, WirelessSetUpWithWepKeysRestartsTheDevice)

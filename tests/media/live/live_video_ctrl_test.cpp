@@ -48,7 +48,8 @@ private:
 class LiveVideoCtrlTest : public ::testing::Test
 {
 protected:
-    VideoServer *add(VideoServerOptions options = {u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, {}, {}})
+    VideoServer *add(VideoServerOptions options = {
+                         u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, {}, {}})
     {
         QString error;
         VideoServer *server = simulator_.add_server(options, &error);
@@ -205,7 +206,8 @@ TEST_F(LiveVideoCtrlTest, RecordsFromAKeyFrameUntilStoppedIntoADatabase)
     ASSERT_EQ(packets.size(), 19);
 
     QString error;
-    const auto gate = RecordingDatabase::open(temp, false, &error)->open_location(u"Gate"_qs, &error);
+    const auto gate =
+        RecordingDatabase::open(temp, false, &error)->open_location(u"Gate"_qs, &error);
     ASSERT_TRUE(gate) << error.toStdString();
     const auto entries = gate->entries(0, &error);
     ASSERT_TRUE(entries && entries->size() == 1);

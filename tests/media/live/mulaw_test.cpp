@@ -18,13 +18,17 @@ TEST(Mulaw, EncodesAsFfmpegDoes)
     const QString pcm = dir.filePath(u"tone.s16"_qs);
     const QString mulaw = dir.filePath(u"tone.ul"_qs);
     // A rising chirp reaches every segment of the curve, loud and quiet.
-    const QStringList source = {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs,
-                                u"-f"_qs,           u"lavfi"_qs,     u"-i"_qs,
+    const QStringList source = {u"-hide_banner"_qs,
+                                u"-loglevel"_qs,
+                                u"error"_qs,
+                                u"-f"_qs,
+                                u"lavfi"_qs,
+                                u"-i"_qs,
                                 u"aevalsrc=0.9*sin(2*PI*(100+400*t)*t)*(t/2):s=8000:d=2"_qs};
     ASSERT_EQ(testing::run_tool(ffmpeg, source + QStringList{u"-f"_qs, u"s16le"_qs, pcm}).exit_code,
               0);
-    ASSERT_EQ(testing::run_tool(ffmpeg, source + QStringList{u"-f"_qs, u"mulaw"_qs, mulaw}).exit_code,
-              0);
+    ASSERT_EQ(
+        testing::run_tool(ffmpeg, source + QStringList{u"-f"_qs, u"mulaw"_qs, mulaw}).exit_code, 0);
     QFile pcm_file(pcm);
     QFile mulaw_file(mulaw);
     ASSERT_TRUE(pcm_file.open(QIODevice::ReadOnly) && mulaw_file.open(QIODevice::ReadOnly));
