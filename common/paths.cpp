@@ -25,9 +25,24 @@ QString from_native(const QString &path)
     return QDir::fromNativeSeparators(path);
 }
 
+namespace {
+QString &program_folder_override()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString program_folder()
 {
+    if (!program_folder_override().isEmpty())
+        return program_folder_override();
     return to_native(QCoreApplication::applicationDirPath());
+}
+
+void set_program_folder(const QString &folder)
+{
+    program_folder_override() = to_native(folder);
 }
 
 QString working_folder()

@@ -16,4 +16,8 @@ QString from_native(const QString &path);
 QString program_folder();
 QString working_folder();
 
+// Points program_folder() elsewhere; empty restores the real one. Test suites
+// use an empty folder so that no button starts a real sibling program.
+void set_program_folder(const QString &folder);
+
 } // namespace vestra
