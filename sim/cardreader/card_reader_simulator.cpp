@@ -100,6 +100,9 @@ void CardReaderSimulator::on_new_connection(Controller &c)
             c.client->deleteLater();
         }
         c.client = incoming;
+        // A controller sends each report as it happens, not held back for
+        // the station's acknowledgement of the one before.
+        c.client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         c.login_seen = 0;
         c.frames.clear();
         c.merged.clear();

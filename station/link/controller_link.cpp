@@ -112,6 +112,9 @@ void ControllerLink::on_connected()
     if (!connected())
         return;
     phase_ = Phase::connected;
+    // Frames are small and each one matters at once: a relay must not wait
+    // for the controller to acknowledge the poll before it.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const QByteArray login = encode_cp950(settings_.reader_password);
     if (!login.isEmpty())
         socket_->write(login);
