@@ -1,0 +1,387 @@
+#include "station/door_capture.h"
+
+#include "common/atomic_save.h"
+#include "common/clock.h"
+#include "media/live/live_video_ctrl.h"
+#include "media/recdb/recording_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+
+namespace vestra {
+
+const QColor DoorCapture::kRecGrey(0xc0, 0xc0, 0xc0);
+const QColor DoorCapture::kRecRed(0xff, 0x00, 0x00);
+const QColor DoorCapture::kRecOrange(0xff, 0x80, 0x00);
+
+const QString DoorCapture::kConnectFailed = QStringLiteral(" 無法連線影音伺服器!");
+const QString DoorCapture::kConnected = QStringLiteral(" 影音伺服器已連線!");
+const QString DoorCapture::kFulltimeOff = QStringLiteral(" 關閉全時錄影");
+const QString DoorCapture::kFulltimeOn = QStringLiteral(" 啟動全時錄影");
+
+namespace {
+
+QString joined(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+void cancel(QPointer<QNetworkReply> &reply)
+{
+    if (reply) {
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+    reply = nullptr;
+}
+
+} // namespace
+
+DoorCapture::DoorCapture(const DoorParameters &params, LiveVideoCtrl &vita, LiveVideoCtrl &vita2,
+                         QObject *parent)
+    : QObject(parent)
+    , params_(params)
+    , vita_(vita)
+    , vita2_(vita2)
+    , rec_colour_(kRecGrey)
+{
+    still_timer_.setInterval(kStillTimerMs);
+    photo_timer_.setInterval(kPhotoTimerMs);
+    clip_watch_.setInterval(1000);
+    connect(&still_timer_, &QTimer::timeout, this, &DoorCapture::still_tick);
+    connect(&photo_timer_, &QTimer::timeout, this, &DoorCapture::photo_tick);
+    connect(&clip_watch_, &QTimer::timeout, this, &DoorCapture::clip_watch_tick);
+    connect(&vita_, &LiveVideoCtrl::connect_failed, this, &DoorCapture::on_connect_failed);
+    connect(&vita_, &LiveVideoCtrl::connected, this, &DoorCapture::on_connected);
+    connect(&vita_, &LiveVideoCtrl::record_started, this, &DoorCapture::on_record_started);
+    connect(&vita_, &LiveVideoCtrl::media_data, this, &DoorCapture::on_media_data);
+    connect(&vita_, &LiveVideoCtrl::digital_input, this, &DoorCapture::on_digital_input);
+    connect(&vita_, &LiveVideoCtrl::motion, this, &DoorCapture::motion_detected);
+    connect(&vita_, &LiveVideoCtrl::talk_unavailable, this,
+            [this](const QString &reason) { emit message(u" "_qs + reason); });
+}
+
+DoorCapture::~DoorCapture()
+{
+    cancel(inet1_);
+    cancel(inet2_);
+}
+
+QString DoorCapture::base_url() const
+{
+    return u"http://"_qs + params_.video_ip() + u':' + params_.video_port();
+}
+
+QNetworkReply *DoorCapture::get(const QString &target, int timeout_ms)
+{
+    QNetworkRequest request(QUrl(base_url() + target));
+    request.setTransferTimeout(timeout_ms);
+    // A camera that protects its pictures still answers the door's login.
+    if (!params_.video_user().isEmpty())
+        request.setRawHeader("Authorization",
+                             "Basic "
+                                 + (params_.video_user() + u':' + params_.video_password())
+                                       .toUtf8()
+                                       .toBase64());
+    return http_.get(request);
+}
+
+QString DoorCapture::now_name() const
+{
+    return current_time().toString(u"yyMMdd-HHmmss"_qs);
+}
+
+void DoorCapture::set_up()
+{
+    vita_.set_live_view(false);
+    vita_.set_audio_off(true);
+    vita_.set_remote_address(params_.video_ip());
+    vita_.set_web_port(params_.video_port().toInt());
+    vita_.set_channel(params_.video_channel().toInt());
+    vita_.set_user_name(params_.video_user());
+    vita_.set_password(params_.video_password());
+    vita_.connect();
+    vita2_.set_audio_off(true);
+    vita2_.set_inactive(true);
+    vita2_.set_live_view(false);
+    const std::optional<int> capacity_mb = params_.rec_capacity_mb();
+    vita2_.set_record_capacity(capacity_mb ? qint64(*capacity_mb) * 1024
+                                           : LiveVideoCtrl::default_capacity_kb);
+    if (params_.fulltime_rec_enabled())
+        Vita2_Record();
+}
+
+void DoorCapture::activate()
+{
+    vita_.set_inactive(false);
+    vita_.set_live_view(true);
+    still_timer_.stop();
+    focus_ = true;
+}
+
+void DoorCapture::deactivate()
+{
+    vita_.set_inactive(true);
+    vita_.set_live_view(false);
+    still_timer_.start();
+    focus_ = false;
+}
+
+QImage DoorCapture::picture_from_bytes(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+void DoorCapture::still_tick()
+{
+    if (inet1_)
+        return; // still busy with the tick before
+    inet1_ = get(u"/cgi-bin/video.jpg"_qs, kStillTimeoutMs);
+    QNetworkReply *reply = inet1_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        inet1_ = nullptr;
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const QImage picture = picture_from_bytes(reply->readAll());
+        if (picture.isNull())
+            return;
+        still_ = picture;
+        still_stamp_ = current_time().toString(u"yyyy/MM/dd HH:mm:ss"_qs);
+        emit still_changed();
+    });
+}
+
+void DoorCapture::SnapShot(const QString &file_name)
+{
+    if (vita_.live_view()) {
+        vita_.save_snapshot(1, file_name);
+        return;
+    }
+    cancel(inet1_);
+    inet1_ = get(u"/cgi-bin/video.jpg"_qs, kRequestTimeoutMs);
+    QNetworkReply *reply = inet1_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file_name] {
+        reply->deleteLater();
+        inet1_ = nullptr;
+        const QByteArray bytes = reply->readAll();
+        if (reply->error() == QNetworkReply::NoError && !bytes.isEmpty())
+            save_atomically(file_name, bytes);
+    });
+}
+
+void DoorCapture::set_do(bool high, const QString &channel)
+{
+    cancel(inet2_);
+    inet2_ = get(u"/cgi-bin/setdo.cgi?do"_qs + channel + u'=' + (high ? u'H' : u'L'),
+                 kRequestTimeoutMs);
+    QNetworkReply *reply = inet2_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        inet2_ = nullptr;
+    });
+}
+
+QString DoorCapture::read_di(int channel) const
+{
+    int value = 0;
+    vita_.read_input(channel, value);
+    return value == 0 ? u"L"_qs : u"H"_qs;
+}
+
+void DoorCapture::set_talk(bool on)
+{
+    vita_.set_talk_mode(on ? 1 : 0);
+    vita_.set_audio_off(!on);
+    if (on)
+        vita_.start_talk();
+    else
+        vita_.stop_talk();
+}
+
+void DoorCapture::set_rec(const QColor &colour, int font_size)
+{
+    rec_colour_ = colour;
+    rec_font_size_ = font_size;
+    emit rec_changed();
+}
+
+void DoorCapture::start_rec(const QString &event_type, const QString &cardno)
+{
+    if (event_type == u"C") {
+        if (params_.swipe_capture_enabled())
+            start_photos(cardno);
+        return;
+    }
+    if (params_.event_rec_enabled() && !rec_active_)
+        start_clip(event_type);
+}
+
+void DoorCapture::start_photos(const QString &cardno)
+{
+    const QString prefix = joined(params_.swipe_folder(), cardno + u'-' + now_name() + u'-');
+    if (params_.swipe_photo()) {
+        SnapShot(prefix + u"C.jpg"_qs);
+        return;
+    }
+    photo_timer_.stop();
+    photo_prefix_ = prefix;
+    photo_count_ = 5;
+    SnapShot(photo_prefix_ + u"5.jpg"_qs);
+    set_rec(kRecRed, 8);
+    photo_timer_.start();
+}
+
+void DoorCapture::photo_tick()
+{
+    const int n = photo_count_;
+    photo_count_ = n - 1;
+    if (n >= 2) {
+        SnapShot(photo_prefix_ + QString::number(n - 1) + u".jpg"_qs);
+        return;
+    }
+    photo_prefix_.clear();
+    set_rec(kRecGrey, 7);
+    photo_timer_.stop();
+}
+
+void DoorCapture::start_clip(const QString &event_type)
+{
+    const QString folder = params_.reader_data_folder();
+    const QString into = joined(folder, u"temp"_qs + QString::number(temp_toggle_));
+    const QString other = joined(folder, u"temp"_qs + QString::number(1 - temp_toggle_));
+    vita_.record_folder(into, true);
+    vita_.record_name(params_.location(), true);
+    if (QFileInfo::exists(other) && !QDir(other).removeRecursively())
+        return;
+    if (!vita_.start_record(3))
+        return;
+    set_rec(kRecRed, 8);
+    rec_seconds_ = int(params_.rec_seconds());
+    if (rec_seconds_ == 0)
+        rec_seconds_ = 5;
+    rec_type_ = event_type;
+    // Until the recording has its first packet, the clip is under way but not timed.
+    rec_active_ = true;
+    rec_end_.reset();
+    rec_deadline_ = current_time().addMSecs(qint64(rec_seconds_) * 1000 + kClipGraceMs);
+    clip_watch_.start();
+}
+
+void DoorCapture::on_record_started()
+{
+    if (rec_active_ && !rec_end_)
+        rec_end_ = rec_seconds_ + rec_clock_;
+}
+
+void DoorCapture::on_media_data(qint64 running_s, const QByteArray &data)
+{
+    rec_clock_ = running_s;
+    if (rec_active_ && rec_end_ && *rec_end_ < rec_clock_)
+        finish_clip();
+    if (fulltime_) {
+        vita2_.feed_data(int(data.size()), data);
+        if (rec_colour_ == kRecGrey)
+            set_rec(kRecOrange, rec_font_size_);
+    }
+}
+
+void DoorCapture::clip_watch_tick()
+{
+    if (rec_active_ && current_time() >= rec_deadline_)
+        finish_clip();
+}
+
+void DoorCapture::finish_clip()
+{
+    rec_active_ = false;
+    rec_end_.reset();
+    clip_watch_.stop();
+    vita_.stop_record();
+    set_rec(kRecGrey, 7);
+    move_clip();
+}
+
+void DoorCapture::move_clip()
+{
+    // The clip the recorder just wrote: the newest entry of the temporary database.
+    const QString folder =
+        joined(params_.reader_data_folder(), u"temp"_qs + QString::number(temp_toggle_));
+    const auto database = RecordingDatabase::open(folder, false, nullptr);
+    const auto location =
+        database ? database->open_location(params_.location(), nullptr) : std::nullopt;
+    const auto entries =
+        location && !location->segments().isEmpty()
+            ? location->entries(int(location->segments().size()) - 1, nullptr)
+            : std::nullopt;
+    if (!entries || entries->isEmpty())
+        return;
+    QFile clip(location->recorded_file(entries->last().id));
+    if (!clip.open(QIODevice::ReadOnly))
+        return;
+    const QString target =
+        joined(params_.event_folder(), now_name() + u'-' + rec_type_ + u".hgd"_qs);
+    if (!save_atomically(target, clip.readAll()))
+        return;
+    last_filed_ = target;
+    temp_toggle_ = 1 - temp_toggle_;
+}
+
+void DoorCapture::on_connect_failed()
+{
+    emit message(kConnectFailed);
+    still_timer_.stop();
+    // The stream will not end the clip any more: file what was recorded.
+    if (rec_active_)
+        finish_clip();
+}
+
+void DoorCapture::on_connected()
+{
+    emit message(kConnected);
+    if (!focus_)
+        still_timer_.start();
+    if (fulltime_)
+        vita2_.set_media_type(vita_.media_type());
+}
+
+void DoorCapture::on_digital_input()
+{
+    const bool high = read_di(params_.video_channel().toInt()) == u"H";
+    emit doorbell(high);
+    if (high) {
+        emit pop_up();
+        start_rec(u"R"_qs, {});
+    }
+}
+
+void DoorCapture::Vita2_Record()
+{
+    vita2_.set_media_type(vita_.media_type());
+    vita2_.set_remote_address(u"From Proxy"_qs);
+    vita2_.record_folder(params_.fulltime_folder(), true);
+    vita2_.record_name(params_.location(), true);
+    fulltime_ = vita2_.start_record(3);
+}
+
+void DoorCapture::Label6_Click(int index)
+{
+    if (index != 0)
+        return;
+    emit sound(u"computer_beep3.wav"_qs);
+    if (fulltime_) {
+        set_rec(kRecGrey, rec_font_size_);
+        vita2_.stop_record();
+        vita2_.close_record();
+        fulltime_ = false;
+        emit message(kFulltimeOff);
+    } else {
+        emit message(kFulltimeOn);
+        set_rec(kRecOrange, rec_font_size_);
+        Vita2_Record();
+    }
+}
+
+} // namespace vestra

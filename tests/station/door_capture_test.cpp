@@ -1,0 +1,248 @@
+#include "common/clock.h"
+#include "media/clip/clip_reader.h"
+#include "media/live/live_video_ctrl.h"
+#include "sim/videoserver/video_server_simulator.h"
+#include "station/door_capture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+constexpr int wait_ms = 10000; // only reached when something is broken
+
+class SilentOutput : public AudioOutput
+{
+public:
+    void play(const QByteArray &, int, int) override {}
+    void stop() override {}
+};
+
+class DoorCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server_ = simulator_.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+        ASSERT_TRUE(server_);
+        QObject::connect(server_, &VideoServer::exchange,
+                         [this](const QString &line) { exchanges_.append(line); });
+        const QString root = dir_.path();
+        for (const char16_t *folder : {u"/data", u"/swipe", u"/event", u"/full"})
+            QDir().mkpath(root + QString::fromUtf16(folder));
+        params_.set_text(DoorSlot::location, u"Gate"_qs);
+        params_.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        params_.set_text(DoorSlot::video_port, QString::number(server_->port()));
+        params_.set_text(DoorSlot::video_channel, u"1"_qs);
+        params_.set_text(DoorSlot::reader_data_folder, root + u"/data"_qs);
+        params_.set_number(DoorSlot::swipe_capture_enabled, 1);
+        params_.set_text(DoorSlot::swipe_folder, root + u"/swipe"_qs);
+        params_.set_number(DoorSlot::event_rec_enabled, 1);
+        params_.set_text(DoorSlot::event_folder, root + u"/event"_qs);
+        params_.set_number(DoorSlot::rec_seconds, 0);
+        params_.set(DoorSlot::swipe_photo, FieldValue::boolean(false));
+        params_.set_text(DoorSlot::fulltime_folder, root + u"/full"_qs);
+        capture_ = std::make_unique<DoorCapture>(params_, vita_, vita2_);
+    }
+
+    void connect_stream()
+    {
+        QSignalSpy connected(&vita_, &LiveVideoCtrl::connected);
+        capture_->set_up();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server_->stream_count() == 1; }, wait_ms));
+        frames(1);
+        ASSERT_EQ(connected.size(), 1);
+    }
+
+    // Frames at five a second, each delivered before the next.
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QSignalSpy delivered(&vita_, &LiveVideoCtrl::media_data);
+            server_->tick();
+            clock_.advance_ms(200);
+            ASSERT_TRUE(delivered.wait(wait_ms));
+        }
+    }
+
+    int still_requests() const
+    {
+        return int(exchanges_.filter(u"<- GET /cgi-bin/video.jpg"_qs).size());
+    }
+
+    static void expect_jpeg_of_the_server(const QString &path)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, wait_ms)) << qPrintable(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xff\xd8")) << qPrintable(path);
+        EXPECT_EQ(QImage::fromData(bytes, "JPEG").size(), QSize(160, 120)) << qPrintable(path);
+    }
+
+    FakeClock clock_{QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))};
+    ScopedClock use_clock_{clock_};
+    QTemporaryDir dir_;
+    VideoServerSimulator simulator_;
+    VideoServer *server_ = nullptr;
+    QStringList exchanges_;
+    DoorParameters params_;
+    LiveVideoCtrl vita_{std::make_unique<SilentOutput>()};
+    LiveVideoCtrl vita2_{std::make_unique<SilentOutput>()};
+    std::unique_ptr<DoorCapture> capture_;
+};
+
+TEST_F(DoorCaptureTest, CardPhotosAreFiveOneSecondApartOrOneByChoice)
+{
+    const QString prefix = dir_.path() + u"/swipe/0004212345-240307-140509-"_qs;
+    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecRed);
+    expect_jpeg_of_the_server(prefix + u"5.jpg"_qs);
+    for (int n = 4; n >= 1; --n) {
+        EXPECT_FALSE(QFileInfo::exists(prefix + QString::number(n) + u".jpg"_qs)) << n;
+        clock_.advance_ms(1000);
+        capture_->photo_tick();
+        expect_jpeg_of_the_server(prefix + QString::number(n) + u".jpg"_qs);
+    }
+    EXPECT_TRUE(capture_->photo_timer_running());
+    capture_->photo_tick();
+    EXPECT_FALSE(capture_->photo_timer_running());
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
+    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_qs).entryList(QDir::Files).size(), 5);
+
+    params_.set(DoorSlot::swipe_photo, FieldValue::boolean(true));
+    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
+    expect_jpeg_of_the_server(dir_.path() + u"/swipe/0004212345-240307-140513-C.jpg"_qs);
+    EXPECT_FALSE(capture_->photo_timer_running());
+
+    // Without swipe captures a card takes no photo.
+    params_.set_number(DoorSlot::swipe_capture_enabled, 0);
+    const int requests = still_requests();
+    capture_->start_rec(u"C"_qs, u"0000000000"_qs);
+    QTest::qWait(50);
+    EXPECT_EQ(still_requests(), requests);
+}
+
+TEST_F(DoorCaptureTest, SnapshotsComeFromTheControlWhenActiveElseOverHttpAndFailuresLeaveNoFile)
+{
+    connect_stream();
+    capture_->activate();
+    frames(5); // the next key frame
+    const QString live = dir_.filePath(u"live.jpg"_qs);
+    capture_->SnapShot(live);
+    EXPECT_TRUE(QFileInfo::exists(live)); // written at once, from the picture on screen
+    EXPECT_EQ(still_requests(), 0);
+    expect_jpeg_of_the_server(live);
+
+    capture_->deactivate();
+    const QString still = dir_.filePath(u"still.jpg"_qs);
+    capture_->SnapShot(still);
+    expect_jpeg_of_the_server(still);
+    EXPECT_EQ(still_requests(), 1);
+
+    server_->set_fault(VideoServerFault::refuse);
+    const QString none = dir_.filePath(u"none.jpg"_qs);
+    capture_->SnapShot(none);
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+TEST_F(DoorCaptureTest, StillPicturesOfAnInactivePanelSkipATickWhileBusy)
+{
+    capture_->deactivate();
+    EXPECT_TRUE(capture_->still_timer_running());
+    QSignalSpy changed(capture_.get(), &DoorCapture::still_changed);
+    capture_->still_tick();
+    capture_->still_tick(); // the first is still under way
+    ASSERT_TRUE(changed.wait(wait_ms));
+    EXPECT_EQ(still_requests(), 1);
+    EXPECT_EQ(capture_->still().size(), QSize(160, 120));
+    EXPECT_EQ(capture_->still_stamp(), u"2024/03/07 14:05:09"_qs);
+    capture_->activate();
+    EXPECT_FALSE(capture_->still_timer_running());
+}
+
+TEST_F(DoorCaptureTest, AnEventClipLastsFiveSecondsWhenNoneIsSetAndIsFiledByDateAndType)
+{
+    connect_stream();
+    frames(4); // to a key frame
+    capture_->start_rec(u"R"_qs, {});
+    EXPECT_TRUE(capture_->rec_active());
+    // A second event while recording records nothing new.
+    capture_->start_rec(u"D"_qs, {});
+    frames(5 * 7);
+    EXPECT_FALSE(capture_->rec_active());
+    const QString filed = capture_->last_filed_clip();
+    EXPECT_TRUE(QFileInfo(filed).fileName().endsWith(u"-R.hgd"_qs)) << qPrintable(filed);
+    EXPECT_TRUE(QFileInfo(filed).fileName().startsWith(u"240307-1405"_qs)) << qPrintable(filed);
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 1);
+    ClipReader reader;
+    ASSERT_TRUE(reader.open(filed)) << reader.error().toStdString();
+    const ClipScan scan = reader.scan();
+    EXPECT_GE(scan.end_ms - scan.start_ms, 5000);
+    EXPECT_LE(scan.end_ms - scan.start_ms, 6400);
+    EXPECT_EQ(capture_->temp_toggle(), 1);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
+}
+
+TEST_F(DoorCaptureTest, AStreamCutMidClipFilesTheClipAndTheNextEventRecordsAgain)
+{
+    connect_stream();
+    frames(4);
+    capture_->start_rec(u"M"_qs, {});
+    frames(10);
+    QSignalSpy failed(&vita_, &LiveVideoCtrl::connect_failed);
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    server_->drop_connections();
+    ASSERT_TRUE(failed.wait(wait_ms));
+    EXPECT_EQ(messages.first().at(0).toString(), DoorCapture::kConnectFailed);
+    EXPECT_FALSE(capture_->rec_active());
+    EXPECT_TRUE(capture_->last_filed_clip().endsWith(u"-M.hgd"_qs));
+
+    vita_.connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->stream_count() == 1; }, wait_ms));
+    frames(1); // a key frame: the server waits for one
+    clock_.advance_ms(1000);
+    capture_->start_rec(u"P"_qs, {});
+    EXPECT_TRUE(capture_->rec_active());
+    frames(6); // from the next key frame on
+    // A stream that stalls without closing: the clip is filed once it is overdue.
+    server_->set_fault(VideoServerFault::stall);
+    clock_.advance_ms(5000 + DoorCapture::kClipGraceMs);
+    capture_->clip_watch_tick();
+    EXPECT_FALSE(capture_->rec_active());
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(DoorCaptureTest, DoorbellHighRecordsARClipLowOnlyTellsAndTheOutputFollowsSetDo)
+{
+    connect_stream();
+    QSignalSpy bell(capture_.get(), &DoorCapture::doorbell);
+    QSignalSpy pop_up(capture_.get(), &DoorCapture::pop_up);
+    server_->set_input(1, true);
+    frames(1);
+    ASSERT_EQ(bell.size(), 1);
+    EXPECT_TRUE(bell.first().at(0).toBool());
+    EXPECT_EQ(pop_up.size(), 1);
+    EXPECT_TRUE(capture_->rec_active());
+    EXPECT_EQ(capture_->read_di(1), u"H"_qs);
+    server_->set_input(1, false);
+    frames(1);
+    ASSERT_EQ(bell.size(), 2);
+    EXPECT_FALSE(bell.last().at(0).toBool());
+    EXPECT_EQ(pop_up.size(), 1);
+
+    capture_->set_do(true, u"1"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == true; }, wait_ms));
+    capture_->set_do(false, u"1"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == false; }, wait_ms));
+}
+
+} // namespace
+} // namespace vestra
