@@ -63,6 +63,17 @@ bool run_ip(const QStringList &arguments, QString *output, QString *error_text)
     return true;
 }
 
+// The interface through which this machine reaches the address.
+QString route_device(const Ipv4Bytes &address, QString *problem)
+{
+    QString route;
+    if (!run_ip({QStringLiteral("-o"), QStringLiteral("route"), QStringLiteral("get"),
+                 ipv4_text(address)},
+                &route, problem))
+        return {};
+    return QRegularExpression(QStringLiteral(" dev (\\S+)")).match(route).captured(1);
+}
+
 } // namespace
 
 SystemNetwork::~SystemNetwork()
@@ -134,20 +145,15 @@ PingResult SystemNetwork::ping(const Ipv4Bytes &address, quint16 sequence, QStri
 bool SystemNetwork::neighbour_set(const Ipv4Bytes &address, const MacAddress &mac, QString *error)
 {
     const QString target = ipv4_text(address);
-    QString route;
     QString problem;
-    if (run_ip({QStringLiteral("-o"), QStringLiteral("route"), QStringLiteral("get"), target},
-               &route, &problem)) {
-        const auto device = QRegularExpression(QStringLiteral(" dev (\\S+)")).match(route);
-        if (device.hasMatch()
-            && run_ip({QStringLiteral("neigh"), QStringLiteral("replace"), target,
-                       QStringLiteral("lladdr"),
-                       mac_text(mac).replace(QLatin1Char('-'), QLatin1Char(':')),
-                       QStringLiteral("dev"), device.captured(1), QStringLiteral("nud"),
-                       QStringLiteral("permanent")},
-                      nullptr, &problem))
-            return true;
-    }
+    const QString device = route_device(address, &problem);
+    if (!device.isEmpty()
+        && run_ip({QStringLiteral("neigh"), QStringLiteral("replace"), target,
+                   QStringLiteral("lladdr"),
+                   mac_text(mac).replace(QLatin1Char('-'), QLatin1Char(':')), QStringLiteral("dev"),
+                   device, QStringLiteral("nud"), QStringLiteral("permanent")},
+                  nullptr, &problem))
+        return true;
     *error = QStringLiteral("The address %1 cannot be bound to %2: %3 (run as root or grant "
                             "CAP_NET_ADMIN)")
                  .arg(target, mac_text(mac), problem);
@@ -157,15 +163,10 @@ bool SystemNetwork::neighbour_set(const Ipv4Bytes &address, const MacAddress &ma
 void SystemNetwork::neighbour_delete(const Ipv4Bytes &address)
 {
     // Often there is no entry to delete; that is no fault.
-    QString route;
-    if (!run_ip({QStringLiteral("-o"), QStringLiteral("route"), QStringLiteral("get"),
-                 ipv4_text(address)},
-                &route, nullptr))
-        return;
-    const auto device = QRegularExpression(QStringLiteral(" dev (\\S+)")).match(route);
-    if (device.hasMatch())
+    const QString device = route_device(address, nullptr);
+    if (!device.isEmpty())
         run_ip({QStringLiteral("neigh"), QStringLiteral("del"), ipv4_text(address),
-                QStringLiteral("dev"), device.captured(1)},
+                QStringLiteral("dev"), device},
                nullptr, nullptr);
 }
 

@@ -232,6 +232,13 @@ TEST_F(InstallerLab, WiredSetUpGivesTheAddressAndLeavesConfigAlone)
     EXPECT_TRUE(device_log(1).contains("echo request to 192.168.50.21"));
     EXPECT_TRUE(device_log(1).contains("address taken"));
     EXPECT_EQ(read_bytes(QDir(ftp_root(1)).filePath(QStringLiteral("config.ini"))), kShippedConfig);
+    // The static neighbour entry made for the set-up is gone again.
+    const auto permanent =
+        run_tool(QStringLiteral("ip"),
+                 {QStringLiteral("-n"), ns(QStringLiteral("pc")), QStringLiteral("neigh"),
+                  QStringLiteral("show"), QStringLiteral("nud"), QStringLiteral("permanent")});
+    EXPECT_EQ(permanent.exit_code, 0);
+    EXPECT_EQ(permanent.out.trimmed(), QByteArray());
 
     // The address is taken now: a second device cannot have it.
     const auto again = installer({QStringLiteral("set"), QStringLiteral("00-02-D1-00-00-03"),
