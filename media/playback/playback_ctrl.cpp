@@ -1,8 +1,11 @@
 #include "media/playback/playback_ctrl.h"
 
+#include "common/atomic_save.h"
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
 #include "media/decode/video_decoder.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -82,6 +85,7 @@ int PlaybackCtrl::Playback()
         return playback_result::nothing_open;
     rewind();
     start_clock(source_->start_ms());
+    paused_ = false;
     if (!playing_) {
         playing_ = true;
         emit OnPlaybackStatus(eStartPlay, 0, 0);
@@ -99,9 +103,55 @@ int PlaybackCtrl::StopPlayback()
     return playback_result::ok;
 }
 
+int PlaybackCtrl::Pause()
+{
+    if (!playing_ || paused_)
+        return playback_result::wrong_state;
+    if (source_)
+        position_ms_ = std::clamp(media_now(), source_->start_ms(), source_->end_ms());
+    paused_ = true;
+    timer_.stop();
+    audio_->stop();
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::Resume()
+{
+    if (!paused_)
+        return playback_result::wrong_state;
+    paused_ = false;
+    start_clock(position_ms_);
+    timer_.start(speed_ == eFreeGo ? 0 : tick_interval_ms);
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::NextFrame()
+{
+    if (!paused_ || !source_)
+        return playback_result::wrong_state;
+    return show_next_picture() ? playback_result::ok : playback_result::no_next_frame;
+}
+
+int PlaybackCtrl::SaveSnapshot(int format, const QString &path)
+{
+    if (format != ePicFmtJpeg)
+        return playback_result::bad_value;
+    if (picture_.isNull() || !video_ || !video_->frame())
+        return playback_result::no_picture;
+    PictureScaler own_size;
+    const QImage picture = own_size.scale(*video_->frame(), QSize());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.isNull() || !picture.save(&buffer, "JPEG", 90) || !save_atomically(path, jpeg))
+        return playback_result::write_failed;
+    return playback_result::ok;
+}
+
 void PlaybackCtrl::halt()
 {
     playing_ = false;
+    paused_ = false;
     timer_.stop();
     audio_->stop();
 }
@@ -118,7 +168,7 @@ int PlaybackCtrl::PlaybackSpeed(int speed)
 {
     if (!valid_speed(speed))
         return playback_result::bad_value;
-    if (playing_) {
+    if (playing_ && !paused_) {
         start_clock(std::max(position_ms_, media_now()));
         timer_.setInterval(speed == eFreeGo ? 0 : tick_interval_ms);
     }
@@ -198,7 +248,7 @@ void PlaybackCtrl::set_view_size(QSize size)
 
 void PlaybackCtrl::tick()
 {
-    if (!playing_ || !source_)
+    if (!playing_ || paused_ || !source_)
         return;
     if (speed_ == eFreeGo) {
         step_free_go();
@@ -224,16 +274,27 @@ void PlaybackCtrl::tick()
         reach_end();
 }
 
-void PlaybackCtrl::step_free_go()
+bool PlaybackCtrl::show_next_picture()
 {
-    while (auto packet = source_->next()) {
-        position_ms_ = packet->time_ms;
-        if (decode(*packet, false)) {
+    for (;;) {
+        if (!pending_)
+            pending_ = source_->next();
+        if (!pending_)
+            return false;
+        const TimedPacket packet = std::move(*pending_);
+        pending_.reset();
+        position_ms_ = packet.time_ms;
+        if (decode(packet, false)) {
             present();
-            return;
+            return true;
         }
     }
-    reach_end();
+}
+
+void PlaybackCtrl::step_free_go()
+{
+    if (!show_next_picture())
+        reach_end();
 }
 
 int PlaybackCtrl::seek_to_ms(qint64 time_ms)

@@ -20,8 +20,18 @@ namespace playback_result {
 inline constexpr int ok = 0;
 inline constexpr int nothing_open = 1101; // no clip is open
 inline constexpr int open_failed = 1102;  // the clip cannot be opened
-inline constexpr int bad_value = 1103;    // a speed or time outside what the control takes
+inline constexpr int bad_value = 1103;    // a speed, time or format the control does not take
+inline constexpr int wrong_state =
+    1105; // Pause while not playing, Resume or NextFrame while not paused
+inline constexpr int no_next_frame = 1106; // NextFrame at the end of what is played
+inline constexpr int no_picture = 1107;    // a snapshot before any picture was shown
+inline constexpr int write_failed = 1108;  // the snapshot file cannot be written
 } // namespace playback_result
+
+// Picture formats of SaveSnapshot.
+enum EPictureFormat : int {
+    ePicFmtJpeg = 1,
+};
 
 // Codes of OnPlaybackStatus.
 enum PlaybackStatusCode : int {
@@ -57,6 +67,14 @@ public:
     // Plays the open clip from its beginning.
     int Playback();
     int StopPlayback();
+    // Holds the play position and the picture; Resume goes on from there.
+    int Pause();
+    int Resume();
+    // While paused: shows the next picture; no_next_frame at the end.
+    int NextFrame();
+    bool paused() const { return paused_; }
+    // Writes the latest picture, at its own size, to path.
+    int SaveSnapshot(int format, const QString &path);
     // True: the clip starts over at its end instead of stopping.
     void AutoRepeat(bool repeat) { auto_repeat_ = repeat; }
     // Arms the end-of-clip request: at the end OnRequestNextPlayFileName is
@@ -103,6 +121,8 @@ private:
     // Decodes one packet; true when a picture came out.
     bool decode(const TimedPacket &packet, bool sound);
     void present();
+    // Decodes on to the next picture and shows it; false at the end.
+    bool show_next_picture();
     void step_free_go();
     void reach_end();
     void halt();
@@ -122,6 +142,7 @@ private:
     QSize view_size_;
     qint64 zone_offset_s_;
     bool playing_ = false;
+    bool paused_ = false;
     bool auto_repeat_ = false;
     bool end_armed_ = false;
     int speed_ = eNormal;

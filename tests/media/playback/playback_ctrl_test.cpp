@@ -95,19 +95,108 @@ TEST_F(PlaybackCtrlTest, SpeedDividesThePlayingTime)
     ASSERT_EQ(testing::record_simulator_clip(clip, 100, 5), QString());
     ASSERT_EQ(ctrl.PlayFileName(clip), playback_result::ok);
     EXPECT_EQ(ctrl.end_ms() - ctrl.start_ms(), 19800);
-    for (const int speed : {1, 2, 4, 8, 16}) {
+    for (const int speed : {1, 2, 4, 8, 16, -2}) {
         ASSERT_EQ(ctrl.PlaybackSpeed(speed), playback_result::ok);
         const qint64 before = ctrl.pictures_shown();
         ASSERT_EQ(ctrl.Playback(), playback_result::ok);
         const qint64 took = play_to_end(10);
-        EXPECT_NEAR(took, 19800 / speed, 10) << speed;
+        EXPECT_NEAR(took, speed > 0 ? 19800 / speed : 19800 * -speed, 10) << speed;
         // Fast play may skip showing pictures that were due together, never more than needed.
         EXPECT_GE(ctrl.pictures_shown() - before, std::min<qint64>(100, took / 10)) << speed;
     }
-    EXPECT_EQ(ctrl.PlaybackSpeed(3), playback_result::ok);
-    EXPECT_EQ(ctrl.PlaybackSpeed(17), playback_result::bad_value);
-    EXPECT_EQ(ctrl.PlaybackSpeed(-1), playback_result::bad_value);
-    EXPECT_EQ(ctrl.playback_speed(), 3);
+    for (int speed = -20; speed <= 20; ++speed) {
+        const bool taken = (speed >= 0 && speed <= 16) || (speed <= -2 && speed >= -16);
+        EXPECT_EQ(ctrl.PlaybackSpeed(speed),
+                  taken ? playback_result::ok : playback_result::bad_value)
+            << speed;
+    }
+    EXPECT_EQ(ctrl.playback_speed(), 16);
+
+    // As fast as decoding goes: one picture a tick, whatever the clock says.
+    ctrl.PlaybackSpeed(eFreeGo);
+    const qint64 before = ctrl.pictures_shown();
+    ctrl.Playback();
+    int ticks = 0;
+    while (ctrl.playing() && ticks < 1000) {
+        ctrl.tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ctrl.pictures_shown() - before, 100);
+    EXPECT_EQ(ticks, 101);
+}
+
+TEST_F(PlaybackCtrlTest, PauseHoldsThePositionAndResumeGoesOnFromIt)
+{
+    const QString clip = path(u"door.hgd"_qs);
+    ASSERT_EQ(testing::record_simulator_clip(clip, 25, 5), QString());
+    ctrl.PlayFileName(clip);
+    EXPECT_EQ(ctrl.Pause(), playback_result::wrong_state);
+    ctrl.Playback();
+    clock.advance_ms(1000);
+    ctrl.tick();
+    ASSERT_EQ(ctrl.Pause(), playback_result::ok);
+    EXPECT_EQ(ctrl.Pause(), playback_result::wrong_state);
+    const qint64 held = ctrl.position_ms();
+    const qint64 shown = ctrl.pictures_shown();
+    EXPECT_EQ(held - ctrl.start_ms(), 1000);
+
+    clock.advance_ms(5000);
+    ctrl.tick();
+    ctrl.PlaybackSpeed(2);
+    EXPECT_EQ(ctrl.position_ms(), held);
+    EXPECT_EQ(ctrl.pictures_shown(), shown);
+    EXPECT_TRUE(ctrl.playing());
+
+    ASSERT_EQ(ctrl.Resume(), playback_result::ok);
+    EXPECT_EQ(ctrl.Resume(), playback_result::wrong_state);
+    clock.advance_ms(200);
+    ctrl.tick();
+    EXPECT_EQ(ctrl.position_ms(), held + 400);
+    EXPECT_EQ(ctrl.picture_time_ms(), held + 400);
+}
+
+TEST_F(PlaybackCtrlTest, NextFrameStepsOnePictureAtATimeUntilTheEnd)
+{
+    const QString clip = path(u"ramp.hgd"_qs);
+    ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(clip, 5, 10, ramp_start_s), QString());
+    ctrl.PlayFileName(clip);
+    ctrl.Playback();
+    ctrl.tick();
+    EXPECT_EQ(ctrl.NextFrame(), playback_result::wrong_state);
+    ctrl.Pause();
+    const qint64 start = qint64(ramp_start_s) * 1000;
+    ASSERT_EQ(ctrl.picture_time_ms(), start);
+    for (int n = 1; n < 5; ++n) {
+        clock.advance_ms(3000); // the clock has no say while paused
+        ASSERT_EQ(ctrl.NextFrame(), playback_result::ok);
+        EXPECT_EQ(ctrl.picture_time_ms(), start + n * 100);
+        EXPECT_EQ(ctrl.position_ms(), start + n * 100);
+    }
+    EXPECT_EQ(ctrl.NextFrame(), playback_result::no_next_frame);
+    EXPECT_EQ(ctrl.picture_time_ms(), start + 400);
+}
+
+TEST_F(PlaybackCtrlTest, SnapshotWritesTheShownPictureAsJpegAtItsOwnSize)
+{
+    const QString clip = path(u"door.hgd"_qs);
+    ASSERT_EQ(testing::record_simulator_clip(clip, 5, 5, QSize(176, 144)), QString());
+    ctrl.set_view_size(QSize(88, 72));
+    ctrl.PlayFileName(clip);
+    const QString snapshot = path(u"0.jpg"_qs);
+    EXPECT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, snapshot), playback_result::no_picture);
+    ctrl.seek_to_ms(ctrl.start_ms() + 400);
+
+    ASSERT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, snapshot), playback_result::ok);
+    EXPECT_TRUE(testing::read_bytes(snapshot).startsWith("\xFF\xD8\xFF"));
+    const QImage saved(snapshot);
+    ASSERT_EQ(saved.size(), QSize(176, 144));
+    const QImage shown = ctrl.picture().scaled(saved.size());
+    for (const QPoint at : {QPoint(20, 20), QPoint(88, 72), QPoint(150, 120)}) {
+        EXPECT_NEAR(qGray(saved.pixel(at)), qGray(shown.pixel(at)), 40) << at.x();
+    }
+    EXPECT_EQ(ctrl.SaveSnapshot(2, path(u"1.bmp"_qs)), playback_result::bad_value);
+    EXPECT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, path(u"missing/1.jpg"_qs)),
+              playback_result::write_failed);
 }
 
 TEST_F(PlaybackCtrlTest, ChangingSpeedWhilePlayingKeepsThePosition)
