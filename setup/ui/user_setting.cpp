@@ -1,10 +1,13 @@
 #include "setup/ui/user_setting.h"
 
+#include "common/paths.h"
 #include "common/program_starter.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/file_select.h"
+#include "media/live/live_video_ctrl.h"
+#include "media/live/live_video_view.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -76,33 +79,41 @@ private:
     QWidget *window_;
 };
 
-// The area at the lower left where the door's live video is previewed. It
-// keeps its place and width as the editor asks; no stream is shown in it.
+// The door's live video at the lower left, through the live-video control.
 class User_Setting::PreviewArea : public PreviewControl
 {
 public:
     explicit PreviewArea(QWidget *window)
-        : frame_(place(new QFrame(window), "preview",
-                       twips_rect(kPreviewTwips.x(), kPreviewTwips.y(), kPreviewTwips.width(),
-                                  kPreviewTwips.height())))
+        : view_(place(new LiveVideoView(ctrl_, window), "preview",
+                      twips_rect(kPreviewTwips.x(), kPreviewTwips.y(), kPreviewTwips.width(),
+                                 kPreviewTwips.height())))
     {
-        frame_->setFrameShape(QFrame::Box);
-        frame_->setFrameShadow(QFrame::Sunken);
-        frame_->setAutoFillBackground(true);
-        frame_->setBackgroundRole(QPalette::Dark);
+        ctrl_.set_background(from_native(join_path(working_folder(), QStringLiteral("back.bmp"))));
+        // The preview decodes and paints whatever it receives.
+        ctrl_.set_live_view(true);
     }
 
-    void connect_stream(const QString &, int, int, const QString &, const QString &) override {}
-    void disconnect_stream() override {}
-    void set_settings_mode(bool) override {}
+    void connect_stream(const QString &address, int port, int channel, const QString &user,
+                        const QString &password) override
+    {
+        ctrl_.set_remote_address(address);
+        ctrl_.set_web_port(port);
+        ctrl_.set_channel(channel);
+        ctrl_.set_user_name(user);
+        ctrl_.set_password(password);
+        ctrl_.connect();
+    }
+    void disconnect_stream() override { ctrl_.disconnect(); }
+    void set_settings_mode(bool on) override { ctrl_.set_show_settings(on); }
     void set_width_twips(int width) override
     {
-        frame_->resize(twips_to_pixels(width), frame_->height());
+        view_->resize(twips_to_pixels(width), view_->height());
     }
-    void set_visible(bool visible) override { frame_->setVisible(visible); }
+    void set_visible(bool visible) override { view_->setVisible(visible); }
 
 private:
-    QFrame *frame_;
+    LiveVideoCtrl ctrl_;
+    LiveVideoView *view_;
 };
 
 User_Setting::User_Setting(EditorEnvironment *environment, QWidget *parent)

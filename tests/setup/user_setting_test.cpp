@@ -1,4 +1,7 @@
+#include "media/live/live_video_ctrl.h"
+#include "media/live/live_video_view.h"
 #include "setup/ui/user_setting.h"
+#include "sim/videoserver/video_server_simulator.h"
 #include "tests/setup/fake_environment.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
@@ -169,6 +172,40 @@ TEST_F(UserSettingTest, OpenedFileFillsTheControlsAndSaveWritesThem)
     // The slider moved by hand sets the capacity from the measured drive.
     find<QSlider>(u"capacity_slider")->setValue(25);
     EXPECT_EQ(find<QLabel>(u"capacity_label")->text(), u"錄影容量：1280MB");
+}
+
+TEST_F(UserSettingTest, PreviewShowsTheVideoServersPictureAndItsMotionWindows)
+{
+    VideoServerSimulator simulator;
+    QString error;
+    VideoServer *server = simulator.add_server(
+        {u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs}, &error);
+    ASSERT_TRUE(server) << error.toStdString();
+    form.show();
+    box(u"video_ip")->setText(u"127.0.0.1"_qs);
+    box(u"video_port")->setText(QString::number(server->port()));
+    box(u"video_user")->setText(u"admin"_qs);
+    box(u"video_password")->setText(u"pw"_qs);
+    find<QPushButton>(u"connect_button")->click();
+
+    auto *view = find<LiveVideoView>(u"preview");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            server->tick();
+            return !view->ctrl().picture().isNull();
+        },
+        10000));
+    EXPECT_EQ(view->ctrl().picture().size(), QSize(176, 144));
+
+    find<QTabWidget>(u"tabs")->setCurrentIndex(2);
+    find<QCheckBox>(u"motion_detect")->click();
+    find<QCheckBox>(u"motion_settings")->click();
+    EXPECT_TRUE(view->ctrl().show_settings());
+    EXPECT_EQ(view->width(), 533);
+    find<QTabWidget>(u"tabs")->setCurrentIndex(0);
+    EXPECT_FALSE(view->ctrl().show_settings());
+    EXPECT_EQ(view->width(), 276);
 }
 
 TEST(UserSettingOwnEnvironment, TellsAndAsksThroughThePrompts)

@@ -85,13 +85,16 @@ const std::map<QString, Factory> &forms()
              chooser_request.title = QStringLiteral("使用者參數檔載入");
              return new vestra::file_select(chooser_request);
          }},
-        // The parameter editor with a door file open on one tab: ARG is TAB:PATH.
+        // The parameter editor with a door file open on one tab, its preview
+        // connected to the file's video server: ARG is TAB:PATH.
         {QStringLiteral("User_Setting"),
          [](const QString &arg) {
              auto *form = new vestra::User_Setting;
              const qsizetype colon = arg.indexOf(u':');
-             if (colon >= 0)
+             if (colon >= 0) {
                  form->open(arg.mid(colon + 1));
+                 form->findChild<QPushButton *>(QStringLiteral("connect_button"))->click();
+             }
              form->findChild<QTabWidget *>(QStringLiteral("tabs"))
                  ->setCurrentIndex(arg.left(colon).toInt());
              return form;
