@@ -80,11 +80,10 @@ QNetworkReply *DoorCapture::get(const QString &target, int timeout_ms)
     request.setTransferTimeout(timeout_ms);
     // A camera that protects its pictures still answers the door's login.
     if (!params_.video_user().isEmpty())
-        request.setRawHeader("Authorization",
-                             "Basic "
-                                 + (params_.video_user() + u':' + params_.video_password())
-                                       .toUtf8()
-                                       .toBase64());
+        request.setRawHeader(
+            "Authorization",
+            "Basic "
+                + (params_.video_user() + u':' + params_.video_password()).toUtf8().toBase64());
     return http_.get(request);
 }
 
@@ -175,8 +174,8 @@ void DoorCapture::SnapShot(const QString &file_name)
 void DoorCapture::set_do(bool high, const QString &channel)
 {
     cancel(inet2_);
-    inet2_ = get(u"/cgi-bin/setdo.cgi?do"_qs + channel + u'=' + (high ? u'H' : u'L'),
-                 kRequestTimeoutMs);
+    inet2_ =
+        get(u"/cgi-bin/setdo.cgi?do"_qs + channel + u'=' + (high ? u'H' : u'L'), kRequestTimeoutMs);
     QNetworkReply *reply = inet2_;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
@@ -312,10 +311,9 @@ void DoorCapture::move_clip()
     const auto database = RecordingDatabase::open(folder, false, nullptr);
     const auto location =
         database ? database->open_location(params_.location(), nullptr) : std::nullopt;
-    const auto entries =
-        location && !location->segments().isEmpty()
-            ? location->entries(int(location->segments().size()) - 1, nullptr)
-            : std::nullopt;
+    const auto entries = location && !location->segments().isEmpty()
+                             ? location->entries(int(location->segments().size()) - 1, nullptr)
+                             : std::nullopt;
     if (!entries || entries->isEmpty())
         return;
     QFile clip(location->recorded_file(entries->last().id));

@@ -32,9 +32,9 @@ class DoorCapture : public QObject, public DoorVideo
     Q_OBJECT
 
 public:
-    static constexpr int kStillTimerMs = 2500;    // Timer8
-    static constexpr int kPhotoTimerMs = 1000;    // Timer2
-    static constexpr int kStillTimeoutMs = 5000;  // a later still picture is dropped
+    static constexpr int kStillTimerMs = 2500;     // Timer8
+    static constexpr int kPhotoTimerMs = 1000;     // Timer2
+    static constexpr int kStillTimeoutMs = 5000;   // a later still picture is dropped
     static constexpr int kRequestTimeoutMs = 3000; // snapshot over HTTP, digital output
     // An event clip that the stream no longer ends is filed this long after it was due.
     static constexpr qint64 kClipGraceMs = 5000;

@@ -1,4 +1,5 @@
 #include "ipsetter/ui/main_dlg.h"
+#include "ipsetter/ui/server_settings_dlg.h"
 #include "ipsetter/ui/status_dlg.h"
 #include "ipsetter/ui/wlan_dlg.h"
 #include "tests/ipsetter/dhcp_bytes.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 #include <QUrl>
 
@@ -159,6 +161,25 @@ TEST_F(MainDlgTest, SetUpMessagesReachTheStatusWindowAndTheRow)
     EXPECT_TRUE(child<QPushButton>(window, "link")->isEnabled());
     EXPECT_EQ(child<QLabel>(window, "selected")->text(),
               QStringLiteral("This server has already been assigned IP"));
+}
+
+TEST(ServerSettingsDlg, OffersTheTriedLoginAndReturnsWhatWasTyped)
+{
+    CServerSettingsDlg dialog(FtpLogin{21, QStringLiteral("0002D1000001")});
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Server Settings"));
+    auto *port = child<QLineEdit>(dialog, "port");
+    auto *password = child<QLineEdit>(dialog, "password");
+    EXPECT_EQ(port->text(), QStringLiteral("21"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("2x1"));
+    EXPECT_EQ(port->text(), QStringLiteral("21")); // digits only
+    port->setText(QStringLiteral("2121"));
+    password->setText(QStringLiteral("secret"));
+    child<QPushButton>(dialog, "retry")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.login().port, 2121);
+    EXPECT_EQ(dialog.login().password, QStringLiteral("secret"));
 }
 
 class WlanDlgTest : public ::testing::Test

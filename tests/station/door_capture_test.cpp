@@ -78,7 +78,8 @@ protected:
 
     static void expect_jpeg_of_the_server(const QString &path)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, wait_ms)) << qPrintable(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, wait_ms))
+            << qPrintable(path);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
