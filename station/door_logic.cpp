@@ -30,6 +30,7 @@ const QString DoorLogic::kAlarmReleased = QStringLiteral(" 解除警報。目前
 const QString DoorLogic::kRemoteAlarmReleased = QStringLiteral(" 解除警報！");
 const QString DoorLogic::kDisarmedByOperator = QStringLiteral(" 解除警戒狀態。");
 const QString DoorLogic::kReleaseButton = QStringLiteral(" 遙控開門");
+const QString DoorLogic::kMotion = QStringLiteral(" 位移偵測觸發");
 
 namespace {
 
@@ -61,6 +62,9 @@ DoorLogic::DoorLogic(const DoorParameters &params, int door_index, StationState 
 {
     release_timer_.setSingleShot(true);
     release_timer_.setInterval(kReleaseTimerMs);
+    motion_timer_.setSingleShot(true);
+    motion_timer_.setInterval(kMotionTimerMs);
+    connect(&motion_timer_, &QTimer::timeout, this, &DoorLogic::motion_timer_fired);
     repeated_card_timer_.setInterval(kRepeatedCardTimerMs);
     connect(&release_timer_, &QTimer::timeout, this, &DoorLogic::release_timer_fired);
     connect(&repeated_card_timer_, &QTimer::timeout, this, &DoorLogic::repeated_card_timer_fired);
@@ -317,6 +321,25 @@ void DoorLogic::repeated_card_timer_fired()
     repeated_card_timer_.stop();
     last_card_.clear();
     controller_.release_busy();
+}
+
+void DoorLogic::video_motion()
+{
+    if (!params_.motion_detect() || !armed_)
+        return;
+    motion_timer_.start();
+    set_alarm_flag(1);
+    emit message(kMotion);
+    set_motion(panel_colour::red);
+    set_alarm(panel_colour::red);
+    if (params_.alarm_output() || params_.output_mode() == 1)
+        Alarm_out(true);
+    capture(QStringLiteral("M"));
+}
+
+void DoorLogic::motion_timer_fired()
+{
+    set_motion(panel_colour::idle);
 }
 
 void DoorLogic::capture(const QString &event_type, const QString &cardno)

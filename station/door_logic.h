@@ -29,6 +29,7 @@ class DoorLogic : public QObject, public DoorEventSink
 public:
     static constexpr int kReleaseTimerMs = 500;       // Timer5
     static constexpr int kRepeatedCardTimerMs = 2000; // Timer6
+    static constexpr int kMotionTimerMs = 5000;       // Timer4: MOTION greys again
 
     // The special card numbers of door openings without a card.
     static const QString kDoorCodeCardNo;      // "0000000000"
@@ -49,6 +50,7 @@ public:
     QColor motion_colour() const { return motion_colour_; }
     bool release_timer_running() const { return release_timer_.isActive(); }
     bool repeated_card_timer_running() const { return repeated_card_timer_.isActive(); }
+    bool motion_timer_running() const { return motion_timer_.isActive(); }
 
     // DoorEventSink.
     void door_status(DoorContact contact) override;
@@ -56,6 +58,10 @@ public:
     void card_read(const CardReport &card) override;
     bool claim_tick() override;
     void after_poll() override;
+
+    // The video server saw motion: an alarm with an "M" clip, only when the
+    // door is armed and watches for motion.
+    void video_motion();
 
     // Operator actions.
     void release_door(); // "暫       開"
@@ -70,6 +76,7 @@ public:
     // Timer handlers.
     void release_timer_fired();
     void repeated_card_timer_fired();
+    void motion_timer_fired();
 
     // Message texts.
     static const QString kSpecialFunction;
@@ -86,6 +93,7 @@ public:
     static const QString kRemoteAlarmReleased;
     static const QString kDisarmedByOperator;
     static const QString kReleaseButton;
+    static const QString kMotion;
 
 signals:
     void message(const QString &text);
@@ -126,6 +134,7 @@ private:
     QColor motion_colour_;
     QTimer release_timer_;
     QTimer repeated_card_timer_;
+    QTimer motion_timer_;
 };
 
 } // namespace vestra

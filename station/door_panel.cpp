@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "doorparams/para_file.h"
 #include "eventlog/event_log.h"
+#include "media/live/live_video_ctrl.h"
+#include "station/door_capture.h"
 #include "station/door_controller.h"
 #include "station/door_logic.h"
 #include "station/link/controller_link.h"
@@ -63,7 +65,34 @@ bool DoorPanel::load()
         special_function_ = params_.special_name();
     start_link();
     start_logic();
+    if (state_.live_video)
+        start_video();
     return true;
+}
+
+void DoorPanel::start_video()
+{
+    vita_ = std::make_unique<LiveVideoCtrl>();
+    vita2_ = std::make_unique<LiveVideoCtrl>();
+    capture_ = std::make_unique<DoorCapture>(params_, *vita_, *vita2_);
+    set_video(capture_.get());
+    connect(capture_.get(), &DoorCapture::message, this, &DoorPanel::show_message);
+    connect(capture_.get(), &DoorCapture::sound, this, &DoorPanel::sound);
+    connect(capture_.get(), &DoorCapture::pop_up, &placement_, &PanelPlacement::Action);
+    connect(capture_.get(), &DoorCapture::doorbell, this, &DoorPanel::set_doorbell);
+    connect(capture_.get(), &DoorCapture::motion_detected, logic_, &DoorLogic::video_motion);
+    capture_->set_up();
+    if (!focus_)
+        capture_->deactivate();
+}
+
+void DoorPanel::set_doorbell(bool high)
+{
+    bell_lamp_ = high ? LampState{QStringLiteral("ON"), panel_colour::green}
+                      : LampState{QStringLiteral("OFF"), panel_colour::red};
+    if (high)
+        state_.bell_flag[door_index_] = 1;
+    emit lamps_changed();
 }
 
 void DoorPanel::start_logic()
@@ -94,8 +123,15 @@ void DoorPanel::set_active(bool active)
     if (state_.closing())
         return;
     focus_ = active;
+    if (capture_) {
+        if (active)
+            capture_->activate();
+        else
+            capture_->deactivate();
+    }
     if (!active)
         placement_.restore();
+    emit active_changed(active);
 }
 
 void DoorPanel::start_link()

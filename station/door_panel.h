@@ -17,6 +17,8 @@ namespace vestra {
 
 class CardRegistry;
 class ControllerLink;
+class DoorCapture;
+class LiveVideoCtrl;
 class DoorLogic;
 class DoorVideo;
 class LinkController;
@@ -61,6 +63,10 @@ public:
     // The door's video for captures, talk and the digital output; may be
     // given before or after load, null for none.
     void set_video(DoorVideo *video);
+    // The door's captures and its live-video control, when the station
+    // runs live video (StationState::live_video); null otherwise.
+    DoorCapture *capture() const { return capture_.get(); }
+    LiveVideoCtrl *vita() const { return vita_.get(); }
     QString caption() const { return caption_; }
     QString message() const { return message_; }
     const LampState &link_lamp() const { return link_lamp_; }
@@ -89,6 +95,8 @@ signals:
     void caption_changed(const QString &caption);
     void message_changed(const QString &message);
     void lamps_changed();
+    // The panel became the active window or stopped being it.
+    void active_changed(bool active);
     void buttons_changed();
     void indicators_changed();
     void sound(const QString &file_name);
@@ -98,6 +106,8 @@ signals:
 private:
     void start_link();
     void start_logic();
+    void start_video();
+    void set_doorbell(bool high);
     // Shows a whole message line and feeds it to the message service.
     void set_message_line(const QString &line);
     void set_link_online(bool online);
@@ -112,6 +122,9 @@ private:
     std::unique_ptr<LinkController> controller_;
     DoorLogic *logic_ = nullptr;
     DoorVideo *video_ = nullptr;
+    std::unique_ptr<LiveVideoCtrl> vita_;
+    std::unique_ptr<LiveVideoCtrl> vita2_;
+    std::unique_ptr<DoorCapture> capture_;
     PanelPlacement placement_;
     bool focus_ = false;
     bool loaded_ = false;

@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(VESTRA_VERSION));
 
     vestra::MainForm main_form;
+    main_form.state().live_video = true;
     // Every door message also goes to standard output, as a running record.
     QObject::connect(&main_form.state(), &vestra::StationState::message_fed,
                      [](int door_index, const QString &text) {

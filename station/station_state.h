@@ -48,6 +48,9 @@ public:
     bool closing() const { return closing_; }
 
     int last_door = -1;
+    // Door panels connect to their video servers; off where no video server
+    // is at hand (tests that bring none).
+    bool live_video = false;
     QString current_parameter_file;
     int main_height = 0; // twips
     int main_width = 0;  // twips

@@ -4,6 +4,9 @@
 #include "common/twips.h"
 #include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
+#include "media/live/live_video_ctrl.h"
+#include "media/live/live_video_view.h"
+#include "station/door_capture.h"
 #include "station/door_logic.h"
 #include "station/lamp.h"
 
@@ -67,6 +70,44 @@ Vestra::Vestra(StationState &state, CardRegistry &cards, QWidget *parent)
     if (panel_.load() && panel_.special_function())
         special_button_->setText(*panel_.special_function());
     show_lamps();
+    if (panel_.capture())
+        show_video();
+}
+
+void Vestra::show_video()
+{
+    DoorCapture *capture = panel_.capture();
+    auto *view = new LiveVideoView(*panel_.vita(), this);
+    view->setGeometry(video_->geometry());
+    delete video_;
+    video_ = view;
+    video_->setObjectName(QStringLiteral("Vita"));
+    video_->setVisible(panel_.FormOnFocus());
+    rec_->installEventFilter(this);
+    connect(capture, &DoorCapture::still_changed, this, &Vestra::show_still);
+    connect(capture, &DoorCapture::rec_changed, this, &Vestra::show_rec);
+    // Only the active panel shows live video, above its still picture.
+    connect(&panel_, &DoorPanel::active_changed, this, [this](bool active) {
+        video_->setVisible(active);
+        if (active)
+            video_->raise();
+    });
+    show_rec();
+}
+
+void Vestra::show_still()
+{
+    still_->setPixmap(QPixmap::fromImage(panel_.capture()->still()));
+    still_stamp_->setText(panel_.capture()->still_stamp());
+}
+
+void Vestra::show_rec()
+{
+    const DoorCapture *capture = panel_.capture();
+    set_background(rec_, capture->rec_colour());
+    QFont font = rec_->font();
+    font.setPointSize(capture->rec_font_size());
+    rec_->setFont(font);
 }
 
 bool Vestra::eventFilter(QObject *watched, QEvent *event)
@@ -81,6 +122,8 @@ bool Vestra::eventFilter(QObject *watched, QEvent *event)
             panel_.logic()->alarm_double_clicked();
     } else if (watched == mic_ && type == QEvent::MouseButtonPress) {
         panel_.placement().mic_clicked();
+    } else if (watched == rec_ && type == QEvent::MouseButtonPress && panel_.capture()) {
+        panel_.capture()->Label6_Click(0);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -142,9 +185,9 @@ void Vestra::build_widgets()
     video_->setObjectName(QStringLiteral("Vita"));
     video_->setGeometry(twips_rect(0, 0, 3090, 2175));
     set_background(video_, Qt::black);
-    auto *still = make_label(this, {}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
-    still->setScaledContents(true);
-    make_label(this, {}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
+    still_ = make_label(this, {}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
+    still_->setScaledContents(true);
+    still_stamp_ = make_label(this, {}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
 
     struct Indicator
     {
@@ -165,6 +208,7 @@ void Vestra::build_widgets()
     alarm_->setToolTip(QStringLiteral("快點2下可解除警戒狀態"));
     motion_ = findChild<QLabel *>(QStringLiteral("Label6_1"));
     mic_ = findChild<QLabel *>(QStringLiteral("Mic"));
+    rec_ = findChild<QLabel *>(QStringLiteral("Label6_0"));
 
     const char16_t *titles[3] = {u"連      線", u"門窗感應器", u"門      鈴"};
     const int lamp_lefts[3] = {1150, 1150, 1160};

@@ -37,6 +37,11 @@ private:
     void show_talk();
     void place_window(const QRect &twips);
     void follow_activation();
+    // With live video: the control's picture as Vita, the still picture and
+    // its time, the REC indicator.
+    void show_video();
+    void show_still();
+    void show_rec();
 
     DoorPanel panel_;
     Lamp *lamps_[3] = {};
@@ -47,6 +52,9 @@ private:
     QLabel *alarm_ = nullptr;
     QLabel *motion_ = nullptr;
     QLabel *mic_ = nullptr;
+    QLabel *rec_ = nullptr;
+    QLabel *still_ = nullptr;
+    QLabel *still_stamp_ = nullptr;
     QWidget *video_ = nullptr;
     bool follows_activation_ = false;
 };
