@@ -101,7 +101,8 @@ protected:
 
 TEST_F(DoorVideoEndToEnd, AnAcceptedCardTakesTheFirstPhotoAtOnce)
 {
-    EXPECT_TRUE(panel->message().endsWith(DoorCapture::kConnected)) << panel->message().toStdString();
+    EXPECT_TRUE(panel->message().endsWith(DoorCapture::kConnected))
+        << panel->message().toStdString();
     // Card 0004212345 is 002A3039 on the wire.
     ASSERT_TRUE(readers.send_card(port, 0x002A3039, ReaderDirection::entry));
     const QString photo = dir.filePath(u"swipe/0004212345-240307-140509-5.jpg"_qs);
