@@ -18,7 +18,8 @@ CloseSequencer::CloseSequencer(ChildWindowHost &host, StationState &state, QObje
 void CloseSequencer::reconfigure()
 {
     if (host_.has_child()) {
-        host_.close_active_child();
+        if (host_.active_child_caption())
+            host_.close_active_child();
         timer_.start();
         return;
     }
@@ -29,10 +30,12 @@ bool CloseSequencer::request_close()
 {
     if (!host_.has_child())
         return true;
-    host_.set_caption(kMainCaption + QStringLiteral("   ") + host_.active_child_caption()
-                      + QStringLiteral(".關閉中."));
     state_.begin_closing();
-    host_.close_active_child();
+    if (const std::optional<QString> caption = host_.active_child_caption()) {
+        host_.set_caption(kMainCaption + QStringLiteral("   ") + *caption
+                          + QStringLiteral(".關閉中."));
+        host_.close_active_child();
+    }
     timer_.start();
     return false;
 }

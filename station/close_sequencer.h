@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 namespace vestra {
 
 class StationState;
@@ -13,9 +15,12 @@ class ChildWindowHost
 {
 public:
     virtual ~ChildWindowHost() = default;
+    // Some child is still open, busy or not.
     virtual bool has_child() const = 0;
-    // Caption of the child that closes next.
-    virtual QString active_child_caption() const = 0;
+    // Caption of the child that closes next; nothing while every child left
+    // is busy (running a dialog of its own).
+    virtual std::optional<QString> active_child_caption() const = 0;
+    // Closes the child named by active_child_caption().
     virtual void close_active_child() = 0;
     virtual void set_caption(const QString &caption) = 0;
     // Asks the main window to close again; it comes back through request_close().
@@ -26,8 +31,8 @@ public:
 
 // Closes the main window's children one at a time, 800 ms apart, so that each
 // panel's unload, with its connection, finishes before the next one begins;
-// then shows the door list editor (re-configuration) or lets the program end
-// (shutdown).
+// a busy child is passed over until a later tick. Then it shows the door list editor
+// (re-configuration) or lets the program end (shutdown).
 class CloseSequencer : public QObject
 {
     Q_OBJECT

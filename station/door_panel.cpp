@@ -49,20 +49,25 @@ bool DoorPanel::load()
     // The index is taken before the file is read, so that a failing panel's
     // message lands in its own table entry and not in door 0's.
     door_index_ = state_.last_door;
+    // No link yet, whether or not the file reads: a panel that fails to load
+    // must not report a closed door.
+    state_.door_state[door_index_] = StationState::kNoLink;
     if (!para_read(state_.current_parameter_file, params_)) {
         emit beep();
         show_message(kBadParameterFile);
         return false;
     }
     loaded_ = true;
-    state_.door_state[door_index_] = StationState::kNoLink;
     state_.door_info[door_index_] = door_info_text(params_);
 
     caption_ = params_.location() + QStringLiteral("  IP:") + params_.video_ip();
     emit caption_changed(caption_);
 
-    if (params_.output_mode() == 2)
+    if (station_number(params_.reader_station()) != 0 && params_.output_mode() == 2) {
         special_function_ = params_.special_name();
+        special_enabled_ = true;
+        emit buttons_changed();
+    }
     start_link();
     start_logic();
     if (state_.live_video)
@@ -188,6 +193,7 @@ void DoorPanel::set_door_state(int door_state)
 void DoorPanel::set_connected(bool connected)
 {
     connected_ = connected;
+    special_enabled_ = connected && special_function_.has_value();
     emit buttons_changed();
 }
 

@@ -72,11 +72,14 @@ public:
     const LampState &link_lamp() const { return link_lamp_; }
     const LampState &door_lamp() const { return door_lamp_; }
     const LampState &bell_lamp() const { return bell_lamp_; }
-    // Caption of the special function button when the door has one.
+    // Caption of the special function button when the door has a card
+    // reader and a special function.
     std::optional<QString> special_function() const { return special_function_; }
-    // The buttons act only while the controller is connected.
+    // The release button acts only while the controller is connected; the
+    // special function button is enabled from the load on and then follows
+    // the connection.
     bool release_enabled() const { return connected_; }
-    bool special_enabled() const { return connected_ && special_function_.has_value(); }
+    bool special_enabled() const { return special_enabled_; }
 
     // Replaces the message line with the current time and text.
     void show_message(const QString &text);
@@ -129,6 +132,7 @@ private:
     bool focus_ = false;
     bool loaded_ = false;
     bool connected_ = false;
+    bool special_enabled_ = false;
     int door_index_ = 0;
     QString caption_;
     QString message_;

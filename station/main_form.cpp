@@ -6,6 +6,7 @@
 #include "common/ui/user_prompts.h"
 #include "doorparams/door_list.h"
 #include "station/cards/ui/setting.h"
+#include "station/child_window.h"
 #include "station/frm_about.h"
 #include "station/message.h"
 #include "station/para_file_select.h"
@@ -114,8 +115,8 @@ void MainForm::start_doors()
         state_.last_door = i;
         state_.current_parameter_file = (*paths)[i];
         state_.resize_doors(i + 1);
-        auto *panel = new Vestra(state_, cards_);
-        QMdiSubWindow *window = mdi_->addSubWindow(panel);
+        auto *window = new ChildWindow(new Vestra(state_, cards_), ChildWindow::CloseBox::none);
+        mdi_->addSubWindow(window);
         window->resize(twips_to_pixels(kPanelWidth), twips_to_pixels(kPanelHeight));
         window->show();
         panels_.append(window);
@@ -126,8 +127,8 @@ void MainForm::start_doors()
 QList<QMdiSubWindow *> MainForm::panel_windows() const
 {
     QList<QMdiSubWindow *> windows;
-    for (const QPointer<QMdiSubWindow> &window : panels_) {
-        if (window)
+    for (const QPointer<ChildWindow> &window : panels_) {
+        if (window && !window->unloading())
             windows.append(window);
     }
     return windows;
@@ -152,7 +153,8 @@ void MainForm::tile_panels()
 void MainForm::show_message_window()
 {
     if (!message_window_) {
-        message_window_ = mdi_->addSubWindow(new Message(state_));
+        message_window_ =
+            mdi_->addSubWindow(new ChildWindow(new Message(state_), ChildWindow::CloseBox::none));
         message_window_->resize(twips_to_pixels(Message::kWidth),
                                 twips_to_pixels(Message::kHeight));
     }
@@ -164,7 +166,8 @@ void MainForm::show_message_window()
 void MainForm::show_card_window()
 {
     if (!card_window_)
-        card_window_ = mdi_->addSubWindow(new Setting(cards_));
+        card_window_ =
+            mdi_->addSubWindow(new ChildWindow(new Setting(cards_), ChildWindow::CloseBox::shown));
     card_window_->show();
     mdi_->setActiveSubWindow(card_window_);
 }
@@ -195,33 +198,44 @@ void MainForm::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-QMdiSubWindow *MainForm::next_child() const
+ChildWindow *MainForm::next_child() const
 {
-    if (QMdiSubWindow *active = mdi_->activeSubWindow())
+    const auto closable = [](QMdiSubWindow *window) {
+        auto *child = qobject_cast<ChildWindow *>(window);
+        return child && !child->unloading() && !child->busy() ? child : nullptr;
+    };
+    if (ChildWindow *active = closable(mdi_->activeSubWindow()))
         return active;
     const QList<QMdiSubWindow *> children = mdi_->subWindowList();
-    return children.isEmpty() ? nullptr : children.last();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (ChildWindow *child = closable(*it))
+            return child;
+    }
+    return nullptr;
 }
 
 bool MainForm::has_child() const
 {
-    return next_child() != nullptr;
+    const QList<QMdiSubWindow *> children = mdi_->subWindowList();
+    return std::any_of(children.begin(), children.end(), [](QMdiSubWindow *window) {
+        const auto *child = qobject_cast<ChildWindow *>(window);
+        return !child || !child->unloading();
+    });
 }
 
-QString MainForm::active_child_caption() const
+std::optional<QString> MainForm::active_child_caption() const
 {
-    const QMdiSubWindow *child = next_child();
-    return child ? child->windowTitle() : QString();
+    if (const ChildWindow *child = next_child())
+        return child->windowTitle();
+    return std::nullopt;
 }
 
 void MainForm::close_active_child()
 {
-    // Unloaded at once, with its connection, so the next step sees only the
-    // children that are left.
-    QPointer<QMdiSubWindow> child = next_child();
-    if (child)
-        child->close();
-    delete child;
+    // Deleted later, from the event loop, so no handler of the child is
+    // still running when it goes.
+    if (ChildWindow *child = next_child())
+        child->unload();
 }
 
 void MainForm::set_caption(const QString &caption)

@@ -12,7 +12,7 @@ class QMdiArea;
 
 namespace vestra {
 
-class Vestra;
+class ChildWindow;
 
 // The station's main window: the door panels and the message window as
 // child windows, the menu, re-configuration and the orderly shutdown.
@@ -51,19 +51,21 @@ private:
     void tile_panels();
 
     bool has_child() const override;
-    QString active_child_caption() const override;
+    std::optional<QString> active_child_caption() const override;
     void close_active_child() override;
     void set_caption(const QString &caption) override;
     void close_main_window() override;
     void edit_door_list() override;
 
-    QMdiSubWindow *next_child() const;
+    // The child that closes next: the active one, else the last opened,
+    // passing over busy ones.
+    ChildWindow *next_child() const;
 
     StationState state_;
     CardRegistry cards_;
     CloseSequencer sequencer_;
     QMdiArea *mdi_ = nullptr;
-    QList<QPointer<QMdiSubWindow>> panels_;
+    QList<QPointer<ChildWindow>> panels_;
     QPointer<QMdiSubWindow> message_window_;
     QPointer<QMdiSubWindow> card_window_;
 };

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "sim/cardreader/controller_frames.h"
 #include "station/link/frame.h"
+#include "station/link/tcp_reset.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -297,6 +298,17 @@ bool CardReaderSimulator::drop(quint16 port)
         return false;
     note(*c, QStringLiteral("dropping the connection"));
     c->client->disconnectFromHost();
+    return true;
+}
+
+bool CardReaderSimulator::reset(quint16 port)
+{
+    Controller *c = find(port);
+    if (!c || !c->client)
+        return false;
+    note(*c, QStringLiteral("resetting the connection"));
+    reset_on_close(c->client->socketDescriptor());
+    c->client->abort();
     return true;
 }
 

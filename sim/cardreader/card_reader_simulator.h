@@ -62,6 +62,8 @@ public:
     bool set_split(quint16 port, bool on);
     bool set_merge(quint16 port, bool on);
     bool drop(quint16 port);
+    // Breaks the connection with a TCP reset instead of an orderly close.
+    bool reset(quint16 port);
 
     // Time between the two halves of a split frame.
     void set_split_delay_ms(int ms) { split_delay_ms_ = ms; }

@@ -23,6 +23,7 @@ const QString SimulatorConsole::kHelp =
                    "  split PORT on|off          send every frame in two writes\n"
                    "  merge PORT on|off          send frames two at a time in one write\n"
                    "  drop PORT                  close the station's connection\n"
+                   "  reset PORT                 break the station's connection with a TCP reset\n"
                    "  help                       this text\n"
                    "  quit                       end the program\n"
                    "every frame received and sent is printed: time, port, direction, hex, meaning");
@@ -129,6 +130,8 @@ QString SimulatorConsole::execute(const QString &line)
         return done(sim_.remove_controller(p), trimmed);
     if (verb == u"drop" && words.size() == 2)
         return done(sim_.drop(p), trimmed);
+    if (verb == u"reset" && words.size() == 2)
+        return done(sim_.reset(p), trimmed);
     if (words.size() != 3 && !(verb == u"card" && words.size() == 4))
         return usage;
     if (verb == u"card" && words.size() == 4) {

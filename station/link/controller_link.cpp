@@ -54,7 +54,8 @@ ControllerLink::ControllerLink(LinkSettings settings, QObject *parent)
     connect(&poll_timer_, &QTimer::timeout, this, &ControllerLink::poll_tick);
     connect(&reconnect_timer_, &QTimer::timeout, this, &ControllerLink::reconnect_tick);
     connect(socket_, &QTcpSocket::connected, this, &ControllerLink::on_connected);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { on_lost(kClosed); });
+    connect(socket_, &QTcpSocket::disconnected, this,
+            [this] { on_lost(reset_watch_.peer_reset() ? kConnectError : kClosed); });
     connect(socket_, &QTcpSocket::errorOccurred, this, &ControllerLink::on_error);
     connect(socket_, &QTcpSocket::readyRead, this, &ControllerLink::on_ready_read);
 }
@@ -105,6 +106,8 @@ void ControllerLink::connect_to_controller()
         return;
     }
     socket_->connectToHost(settings_.reader_ip.trimmed(), port);
+    if (!closing_ && !reconnect_timer_.isActive())
+        reconnect_timer_.start();
 }
 
 void ControllerLink::on_connected()
@@ -115,6 +118,7 @@ void ControllerLink::on_connected()
     // Frames are small and each one matters at once: a relay must not wait
     // for the controller to acknowledge the poll before it.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    reset_watch_.watch(socket_->socketDescriptor());
     const QByteArray login = encode_cp950(settings_.reader_password);
     if (!login.isEmpty())
         socket_->write(login);
@@ -137,6 +141,7 @@ void ControllerLink::on_lost(const QString &text)
     poll_timer_.stop();
     set_online(false);
     set_door_state(-1);
+    reset_watch_.release();
     socket_->abort();
     if (!closing_)
         reconnect_timer_.start();
@@ -146,7 +151,9 @@ void ControllerLink::on_lost(const QString &text)
 
 void ControllerLink::on_error(QAbstractSocket::SocketError error)
 {
-    on_lost(error == QAbstractSocket::RemoteHostClosedError ? kClosed : kConnectError);
+    const bool orderly =
+        error == QAbstractSocket::RemoteHostClosedError && !reset_watch_.peer_reset();
+    on_lost(orderly ? kClosed : kConnectError);
 }
 
 void ControllerLink::reconnect_tick()
@@ -155,7 +162,13 @@ void ControllerLink::reconnect_tick()
         reconnect_timer_.stop();
         return;
     }
+    // A connect still unanswered after a whole period is an error.
+    if (phase_ == Phase::connecting) {
+        socket_->abort();
+        on_lost(kConnectError);
+    }
     phase_ = Phase::idle; // the abort below is ours, not a lost link
+    reset_watch_.release();
     socket_->abort();
     connect_to_controller();
 }
@@ -173,6 +186,11 @@ void ControllerLink::handle_received(const QByteArray &bytes)
     if (closing_)
         return;
     assembler_.feed(bytes);
+    take_frames();
+}
+
+void ControllerLink::take_frames()
+{
     while (const auto frame = assembler_.next_frame())
         handle_frame(*frame);
 }
@@ -217,6 +235,8 @@ void ControllerLink::poll_tick()
         poll_timer_.stop();
         return;
     }
+    // Frames held behind a stray start byte whose tail never came.
+    take_frames();
     if (busy_ || (sink_ && sink_->claim_tick()))
         return;
     const QDateTime now = current_time();

@@ -3,6 +3,7 @@
 #include "doorparams/door_parameters.h"
 #include "station/link/controller_report.h"
 #include "station/link/frame_assembler.h"
+#include "station/link/tcp_reset.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -29,8 +30,10 @@ struct LinkSettings
 
 // One door's TCP link to its card-reader controller: login, the 1-second
 // poll with supervision, the 20-second reconnect, and the reports of valid
-// frames. Panel messages come out ready to show, "HH:MM:SS" and the text.
-// The timer handlers are public so tests drive them with a fake clock.
+// frames. The reconnect timer runs from the first connect until one
+// succeeds, so a connect the controller never answers is an error at the
+// next tick and is tried again then. Panel messages come out ready to show, "HH:MM:SS" and the
+// text. The timer handlers are public so tests drive them with a fake clock.
 class ControllerLink : public QObject
 {
     Q_OBJECT
@@ -112,6 +115,7 @@ private:
     void on_lost(const QString &text);
     void on_error(QAbstractSocket::SocketError error);
     void on_ready_read();
+    void take_frames();
     void handle_frame(const QByteArray &frame);
     void handle_report(const ControllerReport &report);
     bool send(const QByteArray &frame);
@@ -126,6 +130,7 @@ private:
     QTimer poll_timer_;
     QTimer reconnect_timer_;
     FrameAssembler assembler_;
+    ResetWatch reset_watch_;
     DoorEventSink *sink_ = nullptr;
     Phase phase_ = Phase::idle;
     bool closing_ = false;

@@ -1,5 +1,6 @@
 #include "station/link/frame_assembler.h"
 
+#include "common/clock.h"
 #include "station/link/frame.h"
 
 namespace vestra {
@@ -18,6 +19,7 @@ void FrameAssembler::clear()
 {
     buffer_.clear();
     start_ = 0;
+    waiting_since_ms_.reset();
 }
 
 bool FrameAssembler::valid_frame_at(qsizetype pos) const
@@ -28,41 +30,45 @@ bool FrameAssembler::valid_frame_at(qsizetype pos) const
     return n >= kMinFrameSize && pos + n <= buffer_.size() && frame_valid(buffer_.mid(pos, n));
 }
 
-bool FrameAssembler::valid_frame_after(qsizetype pos, qsizetype &found) const
+bool FrameAssembler::tail_overdue()
 {
-    for (qsizetype i = buffer_.indexOf(kStart, pos + 1); i >= 0;
-         i = buffer_.indexOf(kStart, i + 1)) {
-        if (valid_frame_at(i)) {
-            found = i;
-            return true;
-        }
+    const qint64 now = current_time().toMSecsSinceEpoch();
+    // A clock set back starts the wait again rather than cutting the frame.
+    if (!waiting_since_ms_ || now < *waiting_since_ms_) {
+        waiting_since_ms_ = now;
+        return false;
     }
-    return false;
+    return now - *waiting_since_ms_ >= kTailWaitMs;
 }
 
 std::optional<QByteArray> FrameAssembler::next_frame()
 {
     std::optional<QByteArray> frame;
     while (!frame) {
+        const qsizetype from = start_;
         start_ = buffer_.indexOf(kStart, start_);
         if (start_ < 0) {
             start_ = buffer_.size();
             break;
         }
-        if (buffer_.size() - start_ < 2)
-            break;
-        const qsizetype n = static_cast<std::uint8_t>(buffer_[start_ + 1]) + 2;
+        if (start_ != from)
+            waiting_since_ms_.reset();
+        const qsizetype n = buffer_.size() - start_ < 2
+                                ? kMinFrameSize
+                                : static_cast<std::uint8_t>(buffer_[start_ + 1]) + 2;
         if (n < kMinFrameSize) {
             ++start_;
+            waiting_since_ms_.reset();
             continue;
         }
         if (buffer_.size() - start_ < n) {
-            qsizetype later = 0;
-            if (!valid_frame_after(start_, later))
+            if (!tail_overdue())
                 break;
-            start_ = later;
+            ++start_;
+            waiting_since_ms_.reset();
             continue;
         }
+        waiting_since_ms_.reset();
         if (!valid_frame_at(start_)) {
             ++start_;
             continue;

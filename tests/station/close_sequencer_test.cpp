@@ -13,14 +13,28 @@ class FakeHost : public ChildWindowHost
 {
 public:
     bool has_child() const override { return !children.isEmpty(); }
-    QString active_child_caption() const override { return children.last(); }
-    void close_active_child() override { closed.append(children.takeLast()); }
+    std::optional<QString> active_child_caption() const override
+    {
+        const qsizetype i = next();
+        return i < 0 ? std::nullopt : std::optional<QString>(children[i]);
+    }
+    void close_active_child() override { closed.append(children.takeAt(next())); }
+    // The last child that is not busy, or -1.
+    qsizetype next() const
+    {
+        for (qsizetype i = children.size() - 1; i >= 0; --i) {
+            if (!busy.contains(children[i]))
+                return i;
+        }
+        return -1;
+    }
     void set_caption(const QString &caption) override { captions.append(caption); }
     void close_main_window() override { main_closed = sequencer->request_close(); }
     void edit_door_list() override { ++editor_shown; }
 
     CloseSequencer *sequencer = nullptr;
     QStringList children;
+    QStringList busy;
     QStringList closed;
     QStringList captions;
     bool main_closed = false;
@@ -109,6 +123,42 @@ TEST_F(CloseSequence, ShutdownDuringReconfigurationEndsWithoutTheEditor)
     EXPECT_EQ(run_timer(), 3);
     EXPECT_TRUE(host.main_closed);
     EXPECT_EQ(host.editor_shown, 0);
+}
+
+TEST_F(CloseSequence, BusyChildIsPassedOverUntilItsDialogEnds)
+{
+    host.busy = {QStringLiteral("後門  IP:1.2.3.5")};
+    EXPECT_FALSE(sequencer.request_close());
+    EXPECT_EQ(host.closed, QStringList({QStringLiteral("倉庫  IP:1.2.3.6")}));
+    sequencer.on_timer();
+    sequencer.on_timer();
+    EXPECT_EQ(host.children, QStringList({QStringLiteral("後門  IP:1.2.3.5")}));
+
+    // Only the busy child is left: the ticks go on and the close waits.
+    sequencer.on_timer();
+    sequencer.on_timer();
+    EXPECT_FALSE(host.main_closed);
+    EXPECT_TRUE(sequencer.timer_running());
+    EXPECT_EQ(host.captions.size(), 3);
+
+    host.busy.clear();
+    EXPECT_EQ(run_timer(), 2);
+    EXPECT_TRUE(host.main_closed);
+    EXPECT_EQ(host.captions.last(), QStringLiteral("Vestra-Server   後門  IP:1.2.3.5.關閉中."));
+
+    // Re-configuration waits for a busy child the same way.
+    host.main_closed = false;
+    host.children = {QStringLiteral("訊息伺服器=遠端連線控制")};
+    host.busy = host.children;
+    StationState other_state;
+    CloseSequencer other{host, other_state};
+    other.reconfigure();
+    other.on_timer();
+    EXPECT_EQ(host.editor_shown, 0);
+    host.busy.clear();
+    other.on_timer();
+    other.on_timer();
+    EXPECT_EQ(host.editor_shown, 1);
 }
 
 } // namespace

@@ -74,13 +74,17 @@ TEST_F(DoorListEditing, LoadDropsMissingFilesAndSaveForgetsThem)
 TEST_F(DoorListEditing, WithoutADoorListBothListsStayEmptyUntilRefresh)
 {
     door(u"a.zel"_qs, u"大門"_qs);
+    door(u"B.ZEL"_qs, u"後門"_qs);
+    door(u"c.Zel"_qs, u"側門"_qs);
     testing::write_bytes(dir.filePath(u"notes.txt"_qs), "\"x\"\r\n");
     DoorListEditor editor(folder());
     editor.load();
     EXPECT_TRUE(editor.door_list().empty());
     EXPECT_TRUE(editor.parameter_files().empty());
     editor.refresh();
-    EXPECT_EQ(keys(editor.parameter_files()), QStringList({join_path(folder(), u"a.zel"_qs)}));
+    EXPECT_EQ(keys(editor.parameter_files()),
+              QStringList({join_path(folder(), u"a.zel"_qs), join_path(folder(), u"B.ZEL"_qs),
+                           join_path(folder(), u"c.Zel"_qs)}));
 }
 
 TEST_F(DoorListEditing, AddAndRemoveMessages)

@@ -95,20 +95,25 @@ TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
         DoorParameters params = door_params(QString::fromUtf16(c.station));
         params.set_number(DoorSlot::output_mode, c.output_mode);
         params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
+        // The connect is still under way when the load returns.
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_port, u"1"_qs);
         use_file(params);
         DoorPanel panel(state, cards);
         ASSERT_TRUE(panel.load());
         EXPECT_EQ(panel.has_reader(), c.has_reader);
-        EXPECT_EQ(panel.special_function().has_value() && c.has_reader, c.special.has_value());
+        EXPECT_EQ(panel.special_function(), c.special);
         EXPECT_EQ(panel.message().endsWith(u"卡機停用"), !c.has_reader);
         EXPECT_FALSE(panel.release_enabled());
-        EXPECT_FALSE(panel.special_enabled());
+        // Enabled from the load on when the door has its special function.
+        EXPECT_EQ(panel.special_enabled(), c.special.has_value());
     }
 }
 
 TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
 {
     state.door_message[0] = u"前一門/訊息"_qs;
+    state.door_state[2] = StationState::kClosed;
     testing::write_bytes(dir.filePath(u"short.zel"_qs), "\"大門\"\r\n\"1.2.3.4\"\r\n");
     for (const QString &file : {dir.filePath(u"short.zel"_qs), dir.filePath(u"none.zel"_qs)}) {
         state.current_parameter_file = file;
@@ -121,6 +126,7 @@ TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
         EXPECT_EQ(panel.message(), u"08:30:05 不正確參數檔");
         EXPECT_TRUE(state.door_message[2].endsWith(u"/08:30:05 不正確參數檔"));
         EXPECT_EQ(state.door_message[0], u"前一門/訊息");
+        EXPECT_EQ(state.door_state[2], StationState::kNoLink);
         EXPECT_TRUE(panel.caption().isEmpty());
     }
 }

@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,14 @@ protected:
         for (const QMdiSubWindow *window : form.panel_windows())
             captions.append(window->windowTitle());
         return captions;
+    }
+
+    // Without customised hints a child window shows every button.
+    static bool has_close_box(const QWidget *window)
+    {
+        const Qt::WindowFlags flags = window->windowFlags();
+        return !flags.testFlag(Qt::CustomizeWindowHint)
+               || flags.testFlag(Qt::WindowCloseButtonHint);
     }
 
     QTemporaryDir dir;
@@ -230,6 +239,66 @@ TEST_F(MainWindow, ReconfigurationClosesChildrenThenEditsAndRestartsTheDoors)
     ASSERT_NE(form->message_window(), nullptr);
     EXPECT_TRUE(form->message_window()->isVisible());
     EXPECT_FALSE(form->state().closing());
+}
+
+TEST_F(MainWindow, ChildRunningADialogIsClosedOnlyAfterItAndNeverAtOnce)
+{
+    write_doors(1);
+    auto form = start();
+    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    QPointer<QMdiSubWindow> cards = form->mdi_area()->activeSubWindow();
+    ASSERT_EQ(form->mdi_area()->subWindowList().size(), 3);
+
+    // The shutdown starts while the card window runs a dialog of its own.
+    QPointer<QDialog> dialog = new QDialog(cards->widget());
+    QStringList left_during_dialog;
+    QTimer::singleShot(0, [&] {
+        form->close();
+        for (int tick = 0; tick < 4; ++tick) {
+            form->sequencer().on_timer();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (const QMdiSubWindow *child : form->mdi_area()->subWindowList())
+            left_during_dialog.append(child->widget()->objectName());
+        EXPECT_TRUE(form->isVisible());
+        dialog->reject();
+    });
+    dialog->exec();
+    EXPECT_EQ(left_during_dialog, QStringList{u"Setting"_qs});
+    ASSERT_FALSE(cards.isNull());
+
+    // The next tick closes it; the window goes from the event loop, not at once.
+    form->sequencer().on_timer();
+    EXPECT_TRUE(form->mdi_area()->subWindowList().isEmpty());
+    EXPECT_FALSE(cards.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cards.isNull());
+    form->sequencer().on_timer();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, PanelsAndMessageWindowIgnoreCloseRequestsOfTheirOwn)
+{
+    write_doors(1);
+    auto form = start();
+    form->state().door_info[0] = u"kept"_qs;
+    QList<QMdiSubWindow *> children{form->panel_windows()[0], form->message_window()};
+    for (QMdiSubWindow *child : children) {
+        EXPECT_FALSE(has_close_box(child)) << child->widget()->objectName().toStdString();
+        EXPECT_FALSE(child->close());
+        EXPECT_TRUE(child->isVisible());
+    }
+    form->mdi_area()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
+    EXPECT_EQ(form->state().door_info[0], u"kept");
+
+    // The card window keeps its close box.
+    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    QMdiSubWindow *cards = form->mdi_area()->activeSubWindow();
+    EXPECT_TRUE(has_close_box(cards));
+    EXPECT_TRUE(cards->close());
+    EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
 }
 
 TEST_F(MainWindow, CardMenuShowsTheCardWindowAsAChild)

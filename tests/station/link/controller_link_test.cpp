@@ -297,6 +297,41 @@ TEST_F(LinkWithSimulator, RefusedConnectIsAnErrorAndRetried)
     EXPECT_EQ(link->door_state(), -1);
 }
 
+TEST_F(LinkWithSimulator, ConnectUnansweredForAPeriodIsAnErrorAndTriedAgain)
+{
+    link->start();
+    EXPECT_TRUE(link->reconnecting()) << "the 20 s timer watches the first connect";
+    // The tick comes while the connect is still under way (no event was served).
+    clock.advance_ms(20000);
+    link->reconnect_tick();
+    EXPECT_EQ(watch->messages, QStringList{u"10:00:20 卡機伺服器連線錯誤"_qs});
+    EXPECT_EQ(link->door_state(), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port) && link->polling(); }));
+    EXPECT_EQ(watch->messages.last(), u"10:00:20 卡機伺服器已連線");
+    EXPECT_FALSE(link->reconnecting());
+}
+
+TEST_F(LinkWithSimulator, ResetIsAnErrorAndOrderlyCloseIsADisconnect)
+{
+    struct Case
+    {
+        bool (CardReaderSimulator::*breaks)(quint16);
+        const char16_t *message;
+    };
+    start_and_log_in();
+    for (const Case &c : {Case{&CardReaderSimulator::reset, u"10:00:00 卡機伺服器連線錯誤"},
+                          Case{&CardReaderSimulator::drop, u"10:00:00 卡機伺服器連線中斷"}}) {
+        watch->messages.clear();
+        ASSERT_TRUE((sim.*c.breaks)(port));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->messages.isEmpty(); }));
+        EXPECT_EQ(watch->messages, QStringList{QString::fromUtf16(c.message)});
+        EXPECT_TRUE(link->reconnecting());
+        link->reconnect_tick();
+        // Logged in: the controller has read all it was sent, so its close is orderly.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port) && link->polling(); }));
+    }
+}
+
 TEST_F(LinkWithSimulator, SilentControllerShowsOffLineAndReturns)
 {
     start_and_log_in();
