@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
 #include "media/decode/video_decoder.h"
+#include "media/playback/period_source.h"
 
 #include <QBuffer>
 
@@ -81,6 +82,13 @@ void PlaybackCtrl::rewind()
 
 int PlaybackCtrl::Playback()
 {
+    if (!source_ && browser_.segment_chosen()) {
+        const Period period = browser_.limited();
+        source_ = PeriodSource::open(browser_.limited_files(), qint64(period.start) * 1000,
+                                     qint64(period.end) * 1000 + 999, zone_offset_s_);
+        if (!source_)
+            return browse_result::nothing_recorded;
+    }
     if (!source_)
         return playback_result::nothing_open;
     rewind();
@@ -92,6 +100,64 @@ int PlaybackCtrl::Playback()
     }
     timer_.start(speed_ == eFreeGo ? 0 : tick_interval_ms);
     return playback_result::ok;
+}
+
+int PlaybackCtrl::SetDatabasePath(const QString &path)
+{
+    StopPlayback();
+    close_media();
+    file_name_.clear();
+    return browser_.open_database(path);
+}
+
+int PlaybackCtrl::SetLocation(const QString &name)
+{
+    StopPlayback();
+    close_media();
+    file_name_.clear();
+    return browser_.open_location(name);
+}
+
+int PlaybackCtrl::CurrentSegment(int position)
+{
+    const int result = browser_.choose_segment(position);
+    if (result == browse_result::ok)
+        replace_with_period();
+    return result;
+}
+
+int PlaybackCtrl::SetLimitedPeriod(const PeriodParts &period)
+{
+    const int result = browser_.set_limited_period(period);
+    if (result == browse_result::ok)
+        replace_with_period();
+    return result;
+}
+
+void PlaybackCtrl::replace_with_period()
+{
+    const bool was_playing = playing_;
+    halt();
+    close_media();
+    file_name_.clear();
+    if (was_playing && Playback() != playback_result::ok)
+        emit OnPlaybackStatus(eStopPlay, 0, 0);
+}
+
+int PlaybackCtrl::CloseLocation()
+{
+    StopPlayback();
+    close_media();
+    browser_.close_location();
+    return browse_result::ok;
+}
+
+int PlaybackCtrl::CloseDatabase()
+{
+    StopPlayback();
+    close_media();
+    browser_.close_database();
+    return browse_result::ok;
 }
 
 int PlaybackCtrl::StopPlayback()

@@ -3,6 +3,7 @@
 #include "media/playback/audio_output.h"
 #include "media/playback/packet_source.h"
 #include "media/playback/picture_scaler.h"
+#include "media/playback/recording_browser.h"
 
 #include <QImage>
 #include <QObject>
@@ -86,6 +87,24 @@ public:
     // Play position in whole seconds since 1970, local time.
     qint64 CurrentTimeSec() const { return position_ms_ / 1000; }
 
+    // Recording databases: the results are browse_result's. Choosing a segment
+    // or a limited period replaces what is played (playing on when playing);
+    // Playback plays the limited period across the recorded files.
+    int SetDatabasePath(const QString &path);
+    int GetLocationList(QStringList &names) const { return browser_.locations(names); }
+    int SetLocation(const QString &name);
+    int GetSegmentList(QList<PeriodParts> &list) const { return browser_.segments(list); }
+    int CurrentSegment(int position);
+    int GetTimeIntervalList(QList<IntervalRow> &rows) const { return browser_.intervals(rows); }
+    int GetCurrentSegmentPeriod(PeriodParts &period) const
+    {
+        return browser_.segment_period(period);
+    }
+    int GetLimitedPeriod(PeriodParts &period) const { return browser_.limited_period(period); }
+    int SetLimitedPeriod(const PeriodParts &period);
+    int CloseLocation();
+    int CloseDatabase();
+
     // Shows the picture at time_ms (local milliseconds), decoding from the
     // key frame before it; playback goes on from there when playing.
     int seek_to_ms(qint64 time_ms);
@@ -115,6 +134,8 @@ signals:
 
 private:
     void close_media();
+    // Plays the browser's limited period from now on, playing on when playing.
+    void replace_with_period();
     void rewind();
     void start_clock(qint64 media_ms);
     qint64 media_now() const;
@@ -128,6 +149,7 @@ private:
     void halt();
 
     std::unique_ptr<AudioOutput> audio_;
+    RecordingBrowser browser_;
     std::unique_ptr<PacketSource> source_;
     std::unique_ptr<VideoDecoder> video_;
     std::unique_ptr<AudioDecoder> sound_;

@@ -19,41 +19,62 @@ QDateTime simulator_start()
     return QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC);
 }
 
-QString record_simulator_clip(const QString &path, int pictures, int rate, QSize size)
+RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate, QSize size)
 {
-    FakeClock clock(simulator_start());
+    RecordedStream recorded;
+    FakeClock clock(bursts.isEmpty() ? simulator_start() : bursts.front().start);
     ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
-    QString error;
-    VideoServer *server = simulator.add_server({u"Door"_qs, 0, "mp4v", size, rate, {}, {}}, &error);
+    VideoServer *server =
+        simulator.add_server({u"Door"_qs, 0, "mp4v", size, rate, {}, {}}, &recorded.error);
     if (!server)
-        return error;
+        return recorded;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, server->port());
     socket.write("GET /cgi-bin/stream.hgd?channel=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-    if (!QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000))
-        return u"the simulator took no stream"_qs;
-    QByteArray received;
-    for (int i = 0; i < pictures; ++i) {
-        simulator.tick();
-        clock.advance_ms(1000 / rate);
+    if (!QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000)) {
+        recorded.error = u"the simulator took no stream"_qs;
+        return recorded;
+    }
+    int pictures = 0;
+    for (const Burst &burst : bursts) {
+        clock.set(burst.start);
+        for (int i = 0; i < burst.pictures; ++i) {
+            simulator.tick();
+            clock.advance_ms(1000 / rate);
+        }
+        pictures += burst.pictures;
     }
     // The stream is endless: wait until the last picture's packet is whole.
+    QByteArray received;
+    ClipStreamReader stream;
     const auto complete = [&] {
         received += socket.readAll();
         const qsizetype head_end = received.indexOf("\r\n\r\n");
         if (head_end < 0)
             return false;
-        ClipStreamReader stream;
+        stream = ClipStreamReader();
         stream.feed(QByteArrayView(received).sliced(head_end + 4));
-        int count = 0;
-        while (stream.next_packet())
-            ++count;
-        return count == pictures;
+        recorded.packets.clear();
+        while (auto packet = stream.next_packet())
+            recorded.packets.append(packet->bytes);
+        return recorded.packets.size() == pictures;
     };
-    if (!QTest::qWaitFor(complete, 10000))
-        return u"the simulator's stream stopped short"_qs;
-    write_bytes(path, received.mid(received.indexOf("\r\n\r\n") + 4));
+    if (!QTest::qWaitFor(complete, 10000)) {
+        recorded.error = u"the simulator's stream stopped short"_qs;
+        return recorded;
+    }
+    recorded.header = stream.header_bytes();
+    return recorded;
+}
+
+QString record_simulator_clip(const QString &path, int pictures, int rate, QSize size)
+{
+    const RecordedStream recorded =
+        record_simulator_stream({Burst{simulator_start(), pictures}}, rate, size);
+    if (!recorded.error.isEmpty())
+        return recorded.error;
+    write_bytes(path, recorded.header + recorded.packets.join());
     return {};
 }
 

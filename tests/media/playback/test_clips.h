@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +16,22 @@ QDateTime simulator_start();
 // stream to path as a clip. An empty result, or why it failed.
 QString record_simulator_clip(const QString &path, int pictures, int rate,
                               QSize size = QSize(176, 144));
+
+// The simulator's stream as received: its header boxes, then its packets,
+// taken in bursts of pictures that each begin at their own (UTC) time.
+struct RecordedStream
+{
+    QByteArray header;
+    QList<QByteArray> packets;
+    QString error;
+};
+struct Burst
+{
+    QDateTime start;
+    int pictures = 0;
+};
+RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate,
+                                       QSize size = QSize(176, 144));
 
 // A jpeg clip built from frames the ffmpeg tool encodes: frame n is a flat grey
 // of luma 16 + 11 n, stamped start_s + n / rate (local time). Empty, or why it failed.
