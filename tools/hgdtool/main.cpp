@@ -2,9 +2,12 @@
 #include <QFile>
 
 #include "media/clip/clip_reader.h"
+#include "media/export/avi_export.h"
+#include "tools/avi-export/export_run.h"
 #include "tools/hgdtool/clip_json.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -22,6 +25,9 @@ const char usage[] =
     "                                  for audio or motion for video\n"
     "       hgdtool extract CLIP OUT   the video payloads from the first key frame on, as an\n"
     "                                  elementary stream (-f m4v, h263 or mjpeg for ffmpeg)\n"
+    "       hgdtool export CLIP OUT.avi [--video-codec NAME]\n"
+    "                                  the video into an AVI file, as recorded or re-encoded\n"
+    "                                  (NAME from recdb avi-encoders); one JSON object\n"
     "Times are local milliseconds. A clip that cannot be opened exits with 2.\n";
 
 int fail(const QString &why)
@@ -69,7 +75,9 @@ int main(int argc, char **argv)
     const QString command = args.value(0);
     const bool known = (command == u"info" || command == u"packets") ? args.size() == 2
                        : command == u"extract"                       ? args.size() == 3
-                                                                     : false;
+                       : command == u"export"
+                           ? args.size() == 3 || (args.size() == 5 && args[3] == u"--video-codec")
+                           : false;
     if (!known) {
         std::fputs(usage, stderr);
         return exit_usage;
@@ -83,8 +91,14 @@ int main(int argc, char **argv)
     } else if (command == u"packets") {
         while (auto packet = reader.next_packet())
             print_line(packet_json(*packet, reader.time_ms(packet->header)));
-    } else {
+    } else if (command == u"extract") {
         return extract(reader, args[2]);
+    } else {
+        AviExport job({reader.path()}, std::numeric_limits<qint64>::min(),
+                      std::numeric_limits<qint64>::max(), args.value(4));
+        if (!job.start(args[2]))
+            return fail(job.error());
+        return run_export(job, args[2], "hgdtool");
     }
     return 0;
 }

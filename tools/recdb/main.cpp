@@ -1,8 +1,11 @@
 // recdb: reads and maintains recording databases from the command line.
 // Each command prints one JSON object; a missing or damaged database or
 // location exits with 2 and one line on stderr, a wrong command line with 1.
+#include "media/export/avi_export.h"
 #include "media/recdb/database_maintenance.h"
+#include "media/recdb/period_files.h"
 #include "media/recdb/recording_database.h"
+#include "tools/avi-export/export_run.h"
 #include "tools/recdb/json_text.h"
 
 #include <QCoreApplication>
@@ -20,7 +23,12 @@ constexpr const char16_t *kTimeFormat = u"yyyy-MM-dd HH:mm:ss";
 
 const char kUsageText[] = "usage: recdb locations DB | segments DB LOCATION"
                           " | intervals DB LOCATION SEGMENT [FROM TO] | files DB LOCATION SEGMENT"
-                          " | delete DB LOCATION | repair DB\n";
+                          " | delete DB LOCATION | repair DB"
+                          " | export DB LOCATION START END OUT.avi [--video-codec NAME]"
+                          " | avi-encoders\n"
+                          "Times are \"YYYY-MM-DD HH:MM:SS\" in the recordings' local time. export"
+                          " copies the video as recorded unless an encoder of avi-encoders is"
+                          " named.\n";
 
 // Stored seconds are the recording's wall clock; no zone applies to them.
 QString time_text(std::uint32_t seconds)
@@ -130,8 +138,37 @@ int files(const RecordingDatabase &database, const RecordingLocation &location, 
     return print(json_object({{"files", json_array(values)}}));
 }
 
+// The recorded files of a period, in time order, into one AVI file.
+int export_period(const RecordingDatabase &database, const QStringList &args)
+{
+    const auto from = parse_time(args[3]);
+    const auto to = parse_time(args[4]);
+    const bool codec_named = args.size() == 8 && args[6] == u"--video-codec";
+    if (!from || !to || *to < *from || (args.size() != 6 && !codec_named))
+        return usage();
+    QString error;
+    const auto location = database.open_location(args[2], &error);
+    if (!location)
+        return fail(error);
+    const auto files = files_in_period(*location, Period{*from, *to}, &error);
+    if (!files)
+        return fail(error);
+    if (files->isEmpty())
+        return fail(u"nothing recorded in the period"_qs);
+    QStringList paths;
+    for (const PeriodFile &file : *files)
+        paths.append(file.path);
+    AviExport job(paths, qint64(*from) * 1000, qint64(*to) * 1000 + 999,
+                  codec_named ? args[7] : QString());
+    if (!job.start(args[5]))
+        return fail(job.error());
+    return run_export(job, args[5], "recdb");
+}
+
 int run(const QStringList &args)
 {
+    if (args.size() == 1 && args[0] == u"avi-encoders")
+        return print_avi_encoders();
     if (args.size() < 2)
         return usage();
     const QString &command = args[0];
@@ -146,11 +183,12 @@ int run(const QStringList &args)
         return remaining ? print(locations_json(*remaining)) : fail(error);
     }
     const bool listing = command == u"locations" && args.size() == 2;
+    const bool exporting = command == u"export" && args.size() >= 6;
     const bool with_location = command == u"segments" && args.size() == 3;
     const bool with_segment =
         (command == u"files" && args.size() == 4)
         || (command == u"intervals" && (args.size() == 4 || args.size() == 6));
-    if (!listing && !with_location && !with_segment)
+    if (!listing && !with_location && !with_segment && !exporting)
         return usage();
     bool number_ok = true;
     const int segment = with_segment ? args[3].toInt(&number_ok) : 0;
@@ -162,6 +200,8 @@ int run(const QStringList &args)
         return fail(error);
     if (listing)
         return print(locations_json(database->locations()));
+    if (exporting)
+        return export_period(*database, args);
     const auto location = database->open_location(args[2], &error);
     if (!location)
         return fail(error);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace vestra {
+
+// An FFmpeg encoder whose output an AVI file can carry.
+struct AviEncoder
+{
+    QString name;        // what FFmpeg calls it, e.g. "mpeg4"
+    QString description; // FFmpeg's long name
+};
+
+// The video encoders of this machine's FFmpeg that the AVI muxer takes, in
+// FFmpeg's order, leaving out experimental and hardware ones.
+QList<AviEncoder> avi_video_encoders();
+
+} // namespace vestra

@@ -1,0 +1,504 @@
+#include "media/export/avi_export.h"
+
+#include "media/clip/clip_reader.h"
+#include "media/decode/ffmpeg_util.h"
+#include "media/decode/video_decoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+namespace vestra {
+namespace {
+
+constexpr int kRateProbePackets = 50; // frames looked at to find the frame rate
+constexpr int kDefaultRate = 25;
+constexpr int kMaxRate = 60;
+constexpr qint64 kLongestPauseMs = 1000; // longer pauses between frames are closed up
+
+struct TimedVideo
+{
+    ClipPacket packet;
+    qint64 time_ms = 0;
+};
+
+AVCodecID copy_codec_id(QByteArrayView tag)
+{
+    if (tag == "mp4v")
+        return AV_CODEC_ID_MPEG4;
+    if (tag == "h263")
+        return AV_CODEC_ID_H263;
+    return AV_CODEC_ID_MJPEG;
+}
+
+// The rate the frames were taken at: the middle one of the gaps between them,
+// since a stamp in milliseconds jitters and recordings pause.
+int estimate_rate(const std::deque<TimedVideo> &frames)
+{
+    std::vector<qint64> gaps;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const qint64 gap = frames[i].time_ms - frames[i - 1].time_ms;
+        if (gap > 0 && gap <= kLongestPauseMs)
+            gaps.push_back(gap);
+    }
+    if (gaps.empty())
+        return kDefaultRate;
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const qint64 gap = gaps[gaps.size() / 2];
+    return std::clamp(int(std::lround(1000.0 / double(gap))), 1, kMaxRate);
+}
+
+struct OutputFree
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+
+} // namespace
+
+struct AviExport::Private
+{
+    QStringList clips;
+    qint64 from_ms = 0;
+    qint64 to_ms = 0;
+    QString encoder_name;
+
+    // Reading
+    qsizetype clip_index = 0;
+    ClipReader reader;
+    bool reader_open = false;
+    QByteArray codec; // the video coding of the export; other codings are passed over
+    std::deque<TimedVideo> pending;
+
+    // Writing
+    QString out_path;
+    QString work_path;
+    OutputPtr output;
+    AVStream *stream = nullptr;
+    int rate = kDefaultRate;
+    QSize size;
+    std::unique_ptr<VideoDecoder> decoder; // re-encoding only
+    CodecContextPtr encoder;
+    FramePtr picture{av_frame_alloc()};
+    PacketPtr packet{av_packet_alloc()};
+    SwsContext *scaler = nullptr;
+
+    // Timing
+    qint64 origin_ms = 0; // time of pts 0, moved on when a pause is closed up
+    qint64 last_ms = 0;
+    qint64 last_pts = -1;
+    qint64 begin_ms = 0;
+    qint64 end_ms = 0;
+    qint64 current_ms = 0;
+
+    qint64 frames = 0;
+    bool exhausted = false;
+    bool finished = false;
+    qint64 size_kb = 0;
+    QString error;
+
+    ~Private() { sws_freeContext(scaler); }
+
+    std::optional<TimedVideo> next_video();
+    bool probe();
+    bool open_output();
+    bool open_encoder();
+    qint64 next_pts(qint64 time_ms);
+    bool write(const TimedVideo &frame);
+    bool encode(const AVFrame *frame);
+    bool drain_encoder();
+    bool write_packet(AVPacket *out);
+    void fail(const QString &why)
+    {
+        if (error.isEmpty())
+            error = why;
+    }
+};
+
+std::optional<TimedVideo> AviExport::Private::next_video()
+{
+    if (!pending.empty()) {
+        TimedVideo front = std::move(pending.front());
+        pending.pop_front();
+        return front;
+    }
+    while (clip_index < clips.size()) {
+        if (!reader_open) {
+            // A clip that cannot be read leaves a gap; the others still export.
+            reader_open = reader.open_recorded(clips[clip_index]);
+            if (!reader_open) {
+                ++clip_index;
+                continue;
+            }
+        }
+        std::optional<ClipPacket> read = reader.next_packet();
+        if (!read) {
+            reader_open = false;
+            ++clip_index;
+            continue;
+        }
+        const PacketHeader &header = read->header;
+        if (header.stream != StreamKind::video || (!codec.isEmpty() && header.codec != codec))
+            continue;
+        const qint64 time_ms = reader.time_ms(header);
+        if (time_ms < from_ms)
+            continue;
+        if (time_ms > to_ms) {
+            clip_index = clips.size(); // clips come in time order: nothing later belongs
+            reader_open = false;
+            break;
+        }
+        return TimedVideo{std::move(*read), time_ms};
+    }
+    return std::nullopt;
+}
+
+// Finds the first key frame, the coding, the rate and the picture size.
+bool AviExport::Private::probe()
+{
+    std::optional<TimedVideo> first;
+    while ((first = next_video())) {
+        if (first->packet.header.key())
+            break;
+    }
+    if (!first) {
+        fail(u"no recorded video to export in the period"_qs);
+        return false;
+    }
+    codec = first->packet.header.codec;
+    // Read ahead for the rate; these frames are written first afterwards.
+    std::deque<TimedVideo> ahead;
+    ahead.push_back(std::move(*first));
+    while (ahead.size() < size_t(kRateProbePackets)) {
+        std::optional<TimedVideo> more = next_video();
+        if (!more)
+            break;
+        ahead.push_back(std::move(*more));
+    }
+    rate = estimate_rate(ahead);
+    pending = std::move(ahead);
+
+    VideoDecoder probe_decoder(codec);
+    const TimedVideo &key = pending.front();
+    if (probe_decoder.decode(key.packet.header, key.packet.payload()) == 0)
+        probe_decoder.flush();
+    const AVFrame *frame = probe_decoder.frame();
+    if (!frame || frame->width <= 0 || frame->height <= 0) {
+        fail(u"the first key frame does not decode: "_qs + probe_decoder.error());
+        return false;
+    }
+    size = QSize(frame->width, frame->height);
+
+    begin_ms = key.time_ms;
+    current_ms = begin_ms;
+    end_ms = to_ms;
+    ClipReader last;
+    if (last.open_recorded(clips.last())) {
+        const ClipScan scan = last.scan();
+        if (scan.packets > 0)
+            end_ms = std::min(to_ms, scan.end_ms);
+    }
+    return true;
+}
+
+bool AviExport::Private::open_encoder()
+{
+    const AVCodec *codec_found = avcodec_find_encoder_by_name(encoder_name.toLatin1().constData());
+    if (!codec_found || codec_found->type != AVMEDIA_TYPE_VIDEO) {
+        fail(u"no video encoder named "_qs + encoder_name);
+        return false;
+    }
+    encoder.reset(avcodec_alloc_context3(codec_found));
+    AVCodecContext *context = encoder.get();
+    context->width = size.width();
+    context->height = size.height();
+    context->time_base = AVRational{1, rate};
+    context->framerate = AVRational{rate, 1};
+    // The encoder's own first choice among the formats pictures convert to.
+    context->pix_fmt = AV_PIX_FMT_NONE;
+    for (const AVPixelFormat *format = codec_found->pix_fmts; format && *format != AV_PIX_FMT_NONE;
+         ++format) {
+        if (sws_isSupportedOutput(*format)) {
+            context->pix_fmt = *format;
+            break;
+        }
+    }
+    if (context->pix_fmt == AV_PIX_FMT_NONE) {
+        fail(u"the encoder takes no picture format we can give it: "_qs + encoder_name);
+        return false;
+    }
+    // About the bit rate of a camera stream of this size.
+    context->bit_rate = qint64(size.width()) * size.height() * rate / 8;
+    context->gop_size = rate;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int result = avcodec_open2(context, codec_found, nullptr);
+    if (result < 0) {
+        fail(u"cannot open the %1 encoder: %2"_qs.arg(encoder_name, av_error_text(result)));
+        return false;
+    }
+    picture->format = context->pix_fmt;
+    picture->width = context->width;
+    picture->height = context->height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) {
+        fail(u"out of memory for a picture"_qs);
+        return false;
+    }
+    decoder = std::make_unique<VideoDecoder>(codec);
+    if (!decoder->is_open()) {
+        fail(decoder->error());
+        return false;
+    }
+    avcodec_parameters_from_context(stream->codecpar, context);
+    return true;
+}
+
+bool AviExport::Private::open_output()
+{
+    AVFormatContext *context = nullptr;
+    const QByteArray file_name = QFile::encodeName(work_path);
+    if (avformat_alloc_output_context2(&context, nullptr, "avi", file_name.constData()) < 0) {
+        fail(u"no AVI writer in this FFmpeg"_qs);
+        return false;
+    }
+    output.reset(context);
+    stream = avformat_new_stream(context, nullptr);
+    if (!stream) {
+        fail(u"out of memory for a stream"_qs);
+        return false;
+    }
+    stream->time_base = AVRational{1, rate};
+    stream->avg_frame_rate = AVRational{rate, 1};
+    if (encoder_name.isEmpty()) {
+        AVCodecParameters *parameters = stream->codecpar;
+        parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+        parameters->codec_id = copy_codec_id(codec);
+        parameters->width = size.width();
+        parameters->height = size.height();
+        parameters->format = codec == "jpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    } else if (!open_encoder()) {
+        return false;
+    }
+    int result = avio_open(&context->pb, file_name.constData(), AVIO_FLAG_WRITE);
+    if (result < 0) {
+        fail(u"cannot write %1: %2"_qs.arg(work_path, av_error_text(result)));
+        return false;
+    }
+    result = avformat_write_header(context, nullptr);
+    if (result < 0) {
+        fail(u"cannot start the AVI file: "_qs + av_error_text(result));
+        return false;
+    }
+    return true;
+}
+
+qint64 AviExport::Private::next_pts(qint64 time_ms)
+{
+    if (last_pts < 0) {
+        origin_ms = time_ms;
+    } else {
+        const qint64 pause = time_ms - last_ms;
+        if (pause > kLongestPauseMs || pause < 0)
+            origin_ms += pause - 1000 / rate; // the frame follows one frame time later
+    }
+    last_ms = time_ms;
+    const qint64 pts = std::llround(double(time_ms - origin_ms) * rate / 1000.0);
+    last_pts = std::max(pts, last_pts + 1);
+    return last_pts;
+}
+
+bool AviExport::Private::write_packet(AVPacket *out)
+{
+    out->stream_index = stream->index;
+    const int result = av_write_frame(output.get(), out);
+    if (result < 0) {
+        fail(u"cannot write %1: %2"_qs.arg(work_path, av_error_text(result)));
+        return false;
+    }
+    return true;
+}
+
+bool AviExport::Private::drain_encoder()
+{
+    while (avcodec_receive_packet(encoder.get(), packet.get()) == 0) {
+        av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+        const bool written = write_packet(packet.get());
+        av_packet_unref(packet.get());
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+bool AviExport::Private::encode(const AVFrame *frame)
+{
+    if (av_frame_make_writable(picture.get()) < 0)
+        return false;
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                  picture->width, picture->height,
+                                  AVPixelFormat(picture->format), SWS_BILINEAR, nullptr, nullptr,
+                                  nullptr);
+    if (!scaler) {
+        fail(u"cannot convert the pictures for the encoder"_qs);
+        return false;
+    }
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, picture->data,
+              picture->linesize);
+    if (avcodec_send_frame(encoder.get(), picture.get()) < 0) {
+        fail(u"the encoder refused a picture"_qs);
+        return false;
+    }
+    return drain_encoder();
+}
+
+bool AviExport::Private::write(const TimedVideo &frame)
+{
+    const qint64 pts = next_pts(frame.time_ms);
+    current_ms = frame.time_ms;
+    const QByteArrayView payload = frame.packet.payload();
+    if (!encoder) {
+        packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(payload.data()));
+        packet->size = int(payload.size());
+        packet->pts = pts;
+        packet->dts = pts;
+        packet->duration = 1;
+        packet->flags = frame.packet.header.key() ? AV_PKT_FLAG_KEY : 0;
+        const bool written = write_packet(packet.get());
+        packet->data = nullptr;
+        packet->size = 0;
+        frames += written;
+        return written;
+    }
+    if (decoder->decode(frame.packet.header, payload) == 0)
+        return true; // nothing to show for this packet; the next one moves on
+    picture->pts = pts;
+    if (!encode(decoder->frame()))
+        return false;
+    ++frames;
+    return true;
+}
+
+AviExport::AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder)
+    : d_(std::make_unique<Private>())
+{
+    d_->clips = std::move(clips);
+    d_->from_ms = from_ms;
+    d_->to_ms = to_ms;
+    d_->encoder_name = std::move(video_encoder);
+}
+
+AviExport::~AviExport()
+{
+    if (d_->output && !d_->finished)
+        finish();
+}
+
+bool AviExport::start(const QString &out_path)
+{
+    d_->out_path = out_path;
+    d_->work_path = out_path + u".part"_qs;
+    if (d_->clips.isEmpty()) {
+        d_->fail(u"no recorded video to export in the period"_qs);
+        return false;
+    }
+    if (d_->probe() && d_->open_output())
+        return true;
+    d_->output.reset();
+    QFile::remove(d_->work_path);
+    return false;
+}
+
+bool AviExport::step(int max_packets)
+{
+    if (!d_->output || d_->finished || !d_->error.isEmpty())
+        return false;
+    for (int i = 0; i < max_packets; ++i) {
+        std::optional<TimedVideo> frame = d_->next_video();
+        if (!frame) {
+            d_->exhausted = true;
+            return false;
+        }
+        if (!d_->write(*frame))
+            return false;
+    }
+    return true;
+}
+
+bool AviExport::finish()
+{
+    if (!d_->output || d_->finished)
+        return false;
+    d_->finished = true;
+    if (d_->encoder) {
+        avcodec_send_frame(d_->encoder.get(), nullptr);
+        d_->drain_encoder();
+    }
+    const int result = av_write_trailer(d_->output.get());
+    d_->output.reset();
+    if (result < 0) {
+        d_->fail(u"cannot finish %1: %2"_qs.arg(d_->work_path, av_error_text(result)));
+        return false;
+    }
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(d_->work_path).toStdString(),
+                            QFile::encodeName(d_->out_path).toStdString(), failed);
+    if (failed) {
+        d_->fail(u"cannot name the file %1: %2"_qs.arg(d_->out_path,
+                                                       QString::fromStdString(failed.message())));
+        return false;
+    }
+    d_->size_kb = (QFileInfo(d_->out_path).size() + 1023) / 1024;
+    return true;
+}
+
+int AviExport::progress_per_mille() const
+{
+    if (d_->exhausted)
+        return 1000;
+    const qint64 span = d_->end_ms - d_->begin_ms;
+    if (span <= 0)
+        return 0;
+    return int(std::clamp<qint64>((d_->current_ms - d_->begin_ms) * 1000 / span, 0, 999));
+}
+
+qint64 AviExport::frames() const
+{
+    return d_->frames;
+}
+
+int AviExport::frame_rate() const
+{
+    return d_->rate;
+}
+
+bool AviExport::interrupted() const
+{
+    return d_->finished && !d_->exhausted;
+}
+
+qint64 AviExport::size_kb() const
+{
+    return d_->size_kb;
+}
+
+const QString &AviExport::error() const
+{
+    return d_->error;
+}
+
+} // namespace vestra

@@ -1,0 +1,73 @@
+#include "tools/avi-export/export_run.h"
+
+#include "common/terminal.h"
+#include "media/export/avi_encoders.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace vestra {
+namespace {
+
+std::atomic<bool> stop_asked{false};
+
+extern "C" void ask_stop(int)
+{
+    stop_asked = true;
+}
+
+void print_json(const QJsonObject &object)
+{
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Compact).append('\n').constData(),
+               stdout);
+}
+
+} // namespace
+
+int run_export(AviExport &job, const QString &out_path, const char *program)
+{
+    stop_asked = false;
+    const auto previous = std::signal(SIGINT, ask_stop);
+    const bool terminal = stderr_is_terminal();
+    int shown = -1;
+    while (!stop_asked && job.step()) {
+        const int progress = job.progress_per_mille() / 10;
+        if (terminal && progress != shown) {
+            std::fprintf(stderr, "\r%s: %3d%%  %lld frames", program, progress,
+                         static_cast<long long>(job.frames()));
+            shown = progress;
+        }
+    }
+    job.finish();
+    std::signal(SIGINT, previous);
+    if (terminal)
+        std::fprintf(stderr, "\r%s: %3d%%  %lld frames\n", program, job.progress_per_mille() / 10,
+                     static_cast<long long>(job.frames()));
+    if (!job.error().isEmpty() && job.size_kb() == 0) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(job.error()));
+        return 2;
+    }
+    print_json({{u"file"_qs, out_path},
+                {u"frames"_qs, job.frames()},
+                {u"frame_rate"_qs, job.frame_rate()},
+                {u"size_kb"_qs, job.size_kb()},
+                {u"interrupted"_qs, job.interrupted()},
+                {u"error"_qs, job.error()}});
+    return 0;
+}
+
+int print_avi_encoders()
+{
+    QJsonArray list;
+    for (const AviEncoder &encoder : avi_video_encoders())
+        list.append(QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
+    print_json({{u"video_encoders"_qs, list}});
+    return 0;
+}
+
+} // namespace vestra
