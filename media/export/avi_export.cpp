@@ -350,9 +350,8 @@ bool AviExport::Private::encode(const AVFrame *frame)
     if (av_frame_make_writable(picture.get()) < 0)
         return false;
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                  picture->width, picture->height,
-                                  AVPixelFormat(picture->format), SWS_BILINEAR, nullptr, nullptr,
-                                  nullptr);
+                                  picture->width, picture->height, AVPixelFormat(picture->format),
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) {
         fail(u"cannot convert the pictures for the encoder"_qs);
         return false;

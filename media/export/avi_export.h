@@ -49,10 +49,10 @@ public:
 
     // 0 to 1000: how far through the window's recorded time the export is.
     int progress_per_mille() const;
-    qint64 frames() const;      // frames written so far
-    int frame_rate() const;     // frames a second of the file
-    bool interrupted() const;   // finished before the end of the window
-    qint64 size_kb() const;     // of the finished file, rounded up
+    qint64 frames() const;    // frames written so far
+    int frame_rate() const;   // frames a second of the file
+    bool interrupted() const; // finished before the end of the window
+    qint64 size_kb() const;   // of the finished file, rounded up
     const QString &error() const;
 
 private:

@@ -65,7 +65,8 @@ int print_avi_encoders()
 {
     QJsonArray list;
     for (const AviEncoder &encoder : avi_video_encoders())
-        list.append(QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
+        list.append(
+            QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
     print_json({{u"video_encoders"_qs, list}});
     return 0;
 }

@@ -8,12 +8,12 @@
 #include "tests/support/tool_run.h"
 
 #include <QDateTime>
-#include <QtEndian>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,11 @@ struct Probe
 
 Probe ffprobe(const QString &path)
 {
-    const ToolRun run = testing::run_tool(
-        u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs,
-                        u"v:0"_qs, u"-show_entries"_qs,
-                        u"stream=codec_name,nb_read_frames,duration"_qs, u"-of"_qs, u"json"_qs,
-                        path});
+    const ToolRun run =
+        testing::run_tool(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs,
+                                          u"-select_streams"_qs, u"v:0"_qs, u"-show_entries"_qs,
+                                          u"stream=codec_name,nb_read_frames,duration"_qs,
+                                          u"-of"_qs, u"json"_qs, path});
     Probe probe;
     const QJsonArray streams = QJsonDocument::fromJson(run.out)[u"streams"_qs].toArray();
     if (run.exit_code != 0 || streams.size() != 1)
@@ -90,7 +90,8 @@ protected:
         auto writer = LocationWriter::open(db(), u"Door"_qs, 0, &error);
         ASSERT_TRUE(writer) << error.toStdString();
         ASSERT_TRUE(writer->start(clip.first(header->first_packet_offset())));
-        for (const QByteArray &packet : restamped_packets(clip, header->first_packet_offset(), shift))
+        for (const QByteArray &packet :
+             restamped_packets(clip, header->first_packet_offset(), shift))
             ASSERT_TRUE(writer->add_packet(packet));
         ASSERT_TRUE(writer->stop());
         clip_path = recorded;
