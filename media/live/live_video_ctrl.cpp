@@ -188,7 +188,7 @@ void LiveVideoCtrl::decode(const ClipPacket &packet)
             video_tag_ = header.codec;
         }
         if (video_->decode(header, packet.payload()) > 0) {
-            picture_ = video_->image();
+            picture_stale_ = true;
             ++pictures_;
             emit picture_changed();
         }
@@ -207,9 +207,20 @@ void LiveVideoCtrl::set_live_view(bool on)
     if (live_view_ == on)
         return;
     live_view_ = on;
-    // Pictures start again from the next key frame.
-    if (!on)
+    // Pictures start again from the next key frame; the last one stays.
+    if (!on) {
+        picture();
         video_.reset();
+    }
+}
+
+const QImage &LiveVideoCtrl::picture() const
+{
+    if (picture_stale_ && video_) {
+        picture_ = video_->image();
+        picture_stale_ = false;
+    }
+    return picture_;
 }
 
 void LiveVideoCtrl::set_audio_off(bool off)
@@ -317,12 +328,13 @@ void LiveVideoCtrl::feed_data(int length, const QByteArray &data)
 
 bool LiveVideoCtrl::save_snapshot(int /*mode*/, const QString &file)
 {
-    if (picture_.isNull())
+    const QImage &shown = picture();
+    if (shown.isNull())
         return false;
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    return picture_.save(&buffer, "JPEG", 90) && save_atomically(file, jpeg);
+    return shown.save(&buffer, "JPEG", 90) && save_atomically(file, jpeg);
 }
 
 bool LiveVideoCtrl::read_input(int channel, int &value) const

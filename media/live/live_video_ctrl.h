@@ -112,7 +112,8 @@ public:
     void set_background(const QString &path);
 
     // The latest decoded picture at its own size; null before the first.
-    const QImage &picture() const { return picture_; }
+    // Converted when asked for, so pictures nobody looks at cost no conversion.
+    const QImage &picture() const;
     const std::array<std::optional<MotionWindow>, motion_window_count> &motion_windows() const
     {
         return motion_;
@@ -175,7 +176,8 @@ private:
     QByteArray video_tag_;
     std::unique_ptr<AudioDecoder> sound_;
     QByteArray sound_tag_;
-    QImage picture_;
+    mutable QImage picture_;
+    mutable bool picture_stale_ = false; // the decoder holds a newer picture
     qint64 pictures_ = 0;
 
     // recording

@@ -1,0 +1,189 @@
+// The station's processor time with 16 doors on videoserver-sim: every door
+// streams and records full time, one panel is live (decoding and painting
+// its picture) and fifteen show still pictures renewed every 2.5 s. The
+// reference is the ffmpeg tool decoding, with one thread, the live door's
+// stream as received in the same run. Prints figures; never a pass/fail test.
+//   live_station_bench [SECONDS] [WIDTHxHEIGHT] [RATE]
+//   (default 60 s; the live door 704x480 at 25/s; the others 352x240 at 10/s)
+#include "bench/bench_clip.h"
+#include "doorparams/door_parameters.h"
+#include "media/live/live_video_ctrl.h"
+#include "media/live/live_video_view.h"
+#include "station/door_capture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace vestra;
+using namespace vestra::bench;
+
+constexpr int doors = 16;
+
+class NoSound : public AudioOutput
+{
+public:
+    void play(const QByteArray &, int, int) override {}
+    void stop() override {}
+};
+
+struct Door
+{
+    DoorParameters params;
+    std::unique_ptr<LiveVideoCtrl> vita =
+        std::make_unique<LiveVideoCtrl>(std::make_unique<NoSound>());
+    std::unique_ptr<LiveVideoCtrl> vita2 =
+        std::make_unique<LiveVideoCtrl>(std::make_unique<NoSound>());
+    std::unique_ptr<DoorCapture> capture;
+    qint64 packets = 0;
+    int stills = 0;
+};
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+void run_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const QStringList dims = argc > 2 ? QString::fromLatin1(argv[2]).split(u'x') : QStringList();
+    const QSize live_size =
+        dims.size() == 2 ? QSize(dims[0].toInt(), dims[1].toInt()) : QSize(704, 480);
+    const int live_rate = argc > 3 ? std::max(1, atoi(argv[3])) : 25;
+
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.setStandardOutputFile(QProcess::nullDevice());
+    sim.start(QCoreApplication::applicationDirPath() + u"/videoserver-sim"_qs, {});
+    if (!sim.waitForStarted()) {
+        std::fprintf(stderr, "cannot start videoserver-sim beside the benchmark\n");
+        return 1;
+    }
+    std::vector<Door> all(doors);
+    for (int i = 0; i < doors; ++i) {
+        const quint16 port = free_port();
+        const QString size =
+            i == 0 ? u"%1x%2"_qs.arg(live_size.width()).arg(live_size.height()) : u"352x240"_qs;
+        const int rate = i == 0 ? live_rate : 10;
+        sim.write(u"add door%1 codec=mp4v size=%2 rate=%3 port=%4\n"_qs.arg(i + 1)
+                      .arg(size)
+                      .arg(rate)
+                      .arg(port)
+                      .toUtf8());
+        Door &door = all[size_t(i)];
+        door.params.set_text(DoorSlot::location, u"door%1"_qs.arg(i + 1));
+        door.params.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        door.params.set_text(DoorSlot::video_port, QString::number(port));
+        door.params.set_text(DoorSlot::video_channel, u"1"_qs);
+        door.params.set_number(DoorSlot::fulltime_rec_enabled, 1);
+        door.params.set_text(DoorSlot::fulltime_folder, dir.filePath(u"full%1"_qs.arg(i + 1)));
+        door.capture = std::make_unique<DoorCapture>(door.params, *door.vita, *door.vita2);
+        QObject::connect(door.vita.get(), &LiveVideoCtrl::media_data,
+                         [&door](qint64, const QByteArray &) { ++door.packets; });
+        QObject::connect(door.capture.get(), &DoorCapture::still_changed,
+                         [&door] { ++door.stills; });
+    }
+    sim.waitForBytesWritten();
+    run_for(1000); // the servers listen
+    for (Door &door : all)
+        door.capture->set_up();
+    // The live door's picture, painted as the panel shows it; its stream kept for ffmpeg.
+    LiveVideoView view(*all[0].vita);
+    view.resize(206, 145);
+    view.show();
+    QByteArray elementary;
+    bool keyed = false;
+    QObject::connect(
+        all[0].vita.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
+            const auto header = parse_packet_header(bytes);
+            keyed = keyed || (header && header->key());
+            if (keyed && header)
+                elementary.append(bytes.mid(header->payload_offset(), header->payload_length()));
+        });
+    all[0].capture->activate();
+    for (int i = 1; i < doors; ++i)
+        all[size_t(i)].capture->deactivate();
+    run_for(2000); // every stream connected and past its first key frame
+
+    for (Door &door : all)
+        door.packets = door.stills = 0;
+    elementary.clear();
+    keyed = false;
+    const qint64 pictures_before = all[0].vita->pictures_decoded();
+    const double cpu_start = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    run_for(seconds * 1000);
+    const double station_cpu = cpu_seconds() - cpu_start;
+    const double station_wall = double(wall.elapsed()) / 1000;
+    const qint64 pictures = all[0].vita->pictures_decoded() - pictures_before;
+    for (Door &door : all)
+        door.capture.reset();
+    sim.write("quit\n");
+    sim.closeWriteChannel();
+    sim.waitForFinished(5000);
+
+    qint64 packets = 0;
+    int stills = 0;
+    for (const Door &door : all) {
+        packets += door.packets;
+        stills += door.stills;
+    }
+    const QString stream = dir.filePath(u"live.m4v"_qs);
+    QFile out(stream);
+    if (!out.open(QIODevice::WriteOnly) || out.write(elementary) != elementary.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(stream));
+        return 1;
+    }
+    out.close();
+    double ffmpeg_wall = 0;
+    double ffmpeg_cpu = 0;
+    const double loop =
+        run_ffmpeg({u"-hide_banner"_qs, u"-benchmark"_qs, u"-threads"_qs, u"1"_qs, u"-f"_qs,
+                    u"m4v"_qs, u"-i"_qs, stream, u"-f"_qs, u"null"_qs, u"-"_qs},
+                   &ffmpeg_wall, &ffmpeg_cpu);
+
+    std::printf("doors: %d streaming and recording full time; door 1 live at %dx%d %d/s, "
+                "15 at 352x240 10/s showing stills\n",
+                doors, live_size.width(), live_size.height(), live_rate);
+    std::printf("station: %.1f s wall, %.2f s processor time (%.0f%% of one core)\n", station_wall,
+                station_cpu, 100 * station_cpu / station_wall);
+    std::printf(
+        "  packets received %lld (all doors), live pictures decoded %lld, stills shown %d\n",
+        packets, pictures, stills);
+    if (loop < 0) {
+        std::printf("ffmpeg: could not run\n");
+        return 0;
+    }
+    std::printf("ffmpeg -threads 1 decoding the live door's stream (%lld bytes): %.2f s "
+                "processor time\n",
+                qint64(elementary.size()), ffmpeg_cpu);
+    std::printf("ratio station / ffmpeg processor time: %.2f\n", station_cpu / ffmpeg_cpu);
+    return 0;
+}
