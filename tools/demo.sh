@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # demo.sh: installs what the suite needs, builds the station and the
-# card-reader simulator, writes a demo working folder for four doors under
-# demo/, starts four simulated controllers and the station (under Xvfb when
+# card-reader and video server simulators, writes a demo working folder for
+# four doors under demo/, starts four simulated controllers, four simulated
+# video servers and the station (under Xvfb when
 # there is no display), plays a short scenario and leaves screenshots and
 # the programs' output in demo/.
 #   DEMO_PRESET=dev tools/demo.sh   reuses another build preset
@@ -12,7 +13,8 @@ preset=${DEMO_PRESET:-release}
 
 "$root/tools/bootstrap.sh"
 (cd "$root" && cmake --preset "$preset" >/dev/null &&
-  cmake --build --preset "$preset" --target vestra-m cardreader-sim vestra-demo-data)
+  cmake --build --preset "$preset" --target vestra-m cardreader-sim videoserver-sim \
+    vestra-demo-data)
 bin=$root/build/$preset/bin
 
 rm -rf "$demo"
@@ -24,7 +26,7 @@ cp "$bin/vestra-m" "$demo/"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$demo/.sim-commands"
+  rm -f "$demo/.sim-commands" "$demo/.video-commands"
 }
 trap cleanup EXIT
 
@@ -42,7 +44,23 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 ((${#ports[@]} >= 4)) || { echo "the simulator did not start its controllers" >&2; exit 1; }
-"$bin/vestra-demo-data" "$demo" "${ports[@]:0:4}"
+
+# The video servers: the front door's live picture at 704x480, the others smaller.
+mkfifo "$demo/.video-commands"
+"$bin/videoserver-sim" <"$demo/.video-commands" >"$demo/videoserver-sim.log" 2>&1 &
+pids+=($!)
+exec 4>"$demo/.video-commands"
+video() { echo "$*" >&4; }
+video "add front size=704x480 rate=25"
+for name in back server garage; do video "add $name size=352x240 rate=10"; done
+video_ports=()
+for _ in $(seq 100); do
+  mapfile -t video_ports < <(grep -o '^server [0-9]* "[a-z]*" 127.0.0.1:[0-9]*' "$demo/videoserver-sim.log" | awk -F: '{print $2}')
+  ((${#video_ports[@]} >= 4)) && break
+  sleep 0.1
+done
+((${#video_ports[@]} >= 4)) || { echo "the video simulator did not start its servers" >&2; exit 1; }
+"$bin/vestra-demo-data" "$demo" "${ports[@]:0:4}" "${video_ports[@]:0:4}"
 
 if [ -z "${DISPLAY:-}" ]; then
   display_number=$((90 + RANDOM % 400))
@@ -115,5 +133,18 @@ sim "silent ${ports[2]} off"
 sleep 3
 shot 08-server-room-back.png
 
+# The garage's video server sees motion while the door is disarmed: nothing
+# happens; its doorbell rings: the panel pops up and records an "R" clip.
+video "motion 4 1 trigger 90 100 100 400 400"
+sleep 1
+video "di 4 1 1"
+sleep 1.5
+shot 09-doorbell-pops-up.png
+video "di 4 1 0"
+# The clip runs five seconds from its first key frame, then it is filed.
+sleep 12
+
 sim quit
-printf '%s\n' "${shots[@]}" "$demo"/records/*.txt "$demo/station.log" "$demo/cardreader-sim.log"
+video quit
+printf '%s\n' "${shots[@]}" "$demo"/records/*.txt "$demo/records"/*.hgd "$demo/station.log" \
+  "$demo/cardreader-sim.log" "$demo/videoserver-sim.log"

@@ -1,8 +1,10 @@
-// vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4: writes a station working
-// folder for four simulated doors: Big5 parameter files, the door list, a
-// few cards, the four sounds and the background picture. The controller of
-// door n listens on 127.0.0.1:PORTn as station n and expects the login text
-// "door" followed by n. Every door takes the door code 01234 and the arm
+// vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4 [VIDEO1 VIDEO2 VIDEO3 VIDEO4]:
+// writes a station working folder for four simulated doors: Big5 parameter
+// files, the door list, a few cards, the four sounds and the background
+// picture. The controller of door n listens on 127.0.0.1:PORTn as station n
+// and expects the login text "door" followed by n; its video server, when
+// given, on 127.0.0.1:VIDEOn, with swipe photos, event clips and motion
+// alarms on. Every door takes the door code 01234 and the arm
 // code 05678 and raises an alarm when its contact opens while armed; the
 // front door drives the controller's alarm output, the back door lets a card
 // in only after it went out.
@@ -56,7 +58,7 @@ bool fail(const QString &what)
     return false;
 }
 
-bool write_doors(const QString &folder, const QStringList &ports)
+bool write_doors(const QString &folder, const QStringList &ports, const QStringList &videos)
 {
     const QString data_folder = join_path(folder, QStringLiteral("records"));
     QDir().mkpath(from_native(data_folder));
@@ -65,7 +67,13 @@ bool write_doors(const QString &folder, const QStringList &ports)
         DoorParameters params = DoorParameters::new_file_defaults();
         params.set_text(DoorSlot::location, QString::fromUtf16(kDoors[n].location));
         params.set_text(DoorSlot::video_ip, QStringLiteral("127.0.0.1"));
-        params.set_text(DoorSlot::video_port, QStringLiteral("80"));
+        params.set_text(DoorSlot::video_port, videos.value(n, QStringLiteral("80")));
+        if (!videos.isEmpty()) {
+            params.set_text(DoorSlot::video_channel, QStringLiteral("1"));
+            params.set_number(DoorSlot::swipe_capture_enabled, 1);
+            params.set_number(DoorSlot::event_rec_enabled, 1);
+            params.set_number(DoorSlot::motion_detect, 1);
+        }
         params.set_text(DoorSlot::reader_station, QString::number(n + 1));
         params.set_text(DoorSlot::reader_ip, QStringLiteral("127.0.0.1"));
         params.set_text(DoorSlot::reader_port, ports[n]);
@@ -138,13 +146,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 6) {
-        std::fprintf(stderr, "usage: vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4\n");
+    if (args.size() != 6 && args.size() != 10) {
+        std::fprintf(stderr, "usage: vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4"
+                             " [VIDEO1 VIDEO2 VIDEO3 VIDEO4]\n");
         return 2;
     }
     const QString folder = to_native(QDir(args[1]).absolutePath());
     QDir().mkpath(args[1]);
-    const bool ok = write_doors(folder, args.mid(2)) && write_cards(folder) && write_sounds(folder)
-                    && write_background(folder);
+    const bool ok = write_doors(folder, args.mid(2, 4), args.mid(6)) && write_cards(folder)
+                    && write_sounds(folder) && write_background(folder);
     return ok ? 0 : 1;
 }
