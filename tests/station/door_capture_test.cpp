@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "media/clip/clip_reader.h"
 #include "media/live/live_video_ctrl.h"
+#include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 #include "station/door_capture.h"
 
@@ -243,6 +244,42 @@ TEST_F(DoorCaptureTest, DoorbellHighRecordsARClipLowOnlyTellsAndTheOutputFollows
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == true; }, wait_ms));
     capture_->set_do(false, u"1"_qs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == false; }, wait_ms));
+}
+
+TEST_F(DoorCaptureTest, FullTimeRecordingGrowsWithTheStreamAndTheRecClickTurnsItOffAndOn)
+{
+    params_.set_number(DoorSlot::fulltime_rec_enabled, 1);
+    connect_stream();
+    EXPECT_TRUE(capture_->fulltime());
+    frames(10);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
+
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    QSignalSpy sounds(capture_.get(), &DoorCapture::sound);
+    capture_->Label6_Click(1); // MOTION: nothing
+    EXPECT_TRUE(sounds.isEmpty());
+    capture_->Label6_Click(0);
+    EXPECT_FALSE(capture_->fulltime());
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOff);
+    EXPECT_EQ(sounds.last().at(0).toString(), u"computer_beep3.wav"_qs);
+    frames(5); // not recorded
+
+    QString error;
+    const auto gate = RecordingDatabase::open(dir_.path() + u"/full"_qs, false, &error)
+                          ->open_location(u"Gate"_qs, &error);
+    ASSERT_TRUE(gate) << error.toStdString();
+    const auto entries = gate->entries(0, &error);
+    ASSERT_TRUE(entries && entries->size() == 1);
+    ClipReader reader;
+    ASSERT_TRUE(reader.open_recorded(gate->recorded_file(entries->first().id)));
+    // Every packet from the stream's first, a key frame, to the click.
+    EXPECT_EQ(reader.scan().packets, 11);
+
+    capture_->Label6_Click(0);
+    EXPECT_TRUE(capture_->fulltime());
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOn);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
 }
 
 } // namespace
