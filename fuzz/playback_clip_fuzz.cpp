@@ -1,0 +1,54 @@
+#include "media/playback/playback_ctrl.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class NoAudio : public vestra::AudioOutput
+{
+public:
+    void play(const QByteArray &, int, int) override {}
+    void stop() override {}
+};
+
+} // namespace
+
+// Clips come from disks and from other recorders: playing any bytes through
+// the decoders must end, having shown at most one picture a packet.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "playback_clip_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.hgd"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    vestra::PlaybackCtrl ctrl(std::make_unique<NoAudio>());
+    ctrl.set_view_size(QSize(64, 48));
+    ctrl.PlaybackSpeed(vestra::eFreeGo);
+    if (ctrl.PlayFileName(path) != vestra::playback_result::ok
+        || ctrl.Playback() != vestra::playback_result::ok)
+        return 0;
+    // Each tick takes at least one packet, and no packet is shorter than 20 bytes.
+    const std::size_t most_ticks = size / 20 + 2;
+    std::size_t ticks = 0;
+    while (ctrl.playing() && ticks <= most_ticks) {
+        ctrl.tick();
+        ++ticks;
+    }
+    if (ctrl.playing() || std::size_t(ctrl.pictures_shown()) > size / 20)
+        __builtin_trap();
+    ctrl.PlayFileName(QString());
+    return 0;
+}
