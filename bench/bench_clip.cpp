@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <ctime>
+#include <vector>
 
 namespace vestra::bench {
 namespace {
@@ -38,7 +39,8 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize size, int seconds)
+bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize size, int seconds,
+                    int repeats)
 {
     QFile clip(clip_path);
     QFile stream(stream_path);
@@ -47,19 +49,27 @@ bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize 
     VideoEncoder encoder("mp4v", size, clip_rate, clip_rate);
     if (!encoder.is_open())
         return false;
-    ClipWriter writer(&clip);
-    writer.write_header(ClipHeader{1, 1, 0, {}});
+    std::vector<VideoEncoder::Frame> frames;
     for (int n = 0; n < seconds * clip_rate; ++n) {
-        const auto frame = encoder.encode(picture(size, n));
+        auto frame = encoder.encode(picture(size, n));
         if (!frame)
             return false;
-        PacketHeader header;
-        header.codec = "mp4v";
-        header.frame_type = frame->key ? 0 : 1;
-        header.stamp = quint32(1700000000 + n / clip_rate);
-        header.milliseconds = n % clip_rate * (1000 / clip_rate);
-        writer.write_packet(header, frame->data);
-        stream.write(frame->data);
+        frames.push_back(std::move(*frame));
+    }
+    ClipWriter writer(&clip);
+    writer.write_header(ClipHeader{1, 1, 0, {}});
+    int n = 0;
+    for (int round = 0; round < repeats; ++round) {
+        for (const VideoEncoder::Frame &frame : frames) {
+            PacketHeader header;
+            header.codec = "mp4v";
+            header.frame_type = frame.key ? 0 : 1;
+            header.stamp = quint32(1700000000 + n / clip_rate);
+            header.milliseconds = n % clip_rate * (1000 / clip_rate);
+            writer.write_packet(header, frame.data);
+            stream.write(frame.data);
+            ++n;
+        }
     }
     return true;
 }

@@ -16,8 +16,11 @@ inline constexpr int clip_rate = 25; // pictures a second
 double seconds_since(Clock::time_point start);
 
 // Writes seconds of mp4v at clip_rate to clip_path (one key frame a second,
-// stamps from a fixed time) and the same frames to stream_path.
-bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize size, int seconds);
+// stamps from a fixed time) and the same frames to stream_path. With repeats,
+// the encoded seconds are written that many times over with stamps running
+// on, so long clips cost no more encoding than short ones.
+bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize size, int seconds,
+                    int repeats = 1);
 
 // Processor time (user and system) this process has used, in seconds.
 double cpu_seconds();

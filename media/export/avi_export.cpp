@@ -30,6 +30,7 @@ struct TimedVideo
 {
     ClipPacket packet;
     qint64 time_ms = 0;
+    qint64 read_to = 0; // bytes of all clips read up to the packet's end
 };
 
 AVCodecID copy_codec_id(QByteArrayView tag)
@@ -102,9 +103,12 @@ struct AviExport::Private
     qint64 origin_ms = 0; // time of pts 0, moved on when a pause is closed up
     qint64 last_ms = 0;
     qint64 last_pts = -1;
-    qint64 begin_ms = 0;
-    qint64 end_ms = 0;
-    qint64 current_ms = 0;
+    // Progress, in bytes of the clips: reading a clip costs about the same for
+    // every byte, and sizes are known without reading.
+    qint64 total_bytes = 0;
+    qint64 bytes_before_clip = 0; // of the clips before the one being read
+    qint64 start_at = 0;          // where the first frame begins
+    qint64 written_to = 0;
 
     qint64 frames = 0;
     bool exhausted = false;
@@ -115,6 +119,11 @@ struct AviExport::Private
     ~Private() { sws_freeContext(scaler); }
 
     std::optional<TimedVideo> next_video();
+    void next_clip()
+    {
+        bytes_before_clip += QFileInfo(clips[clip_index]).size();
+        ++clip_index;
+    }
     bool probe();
     bool open_output();
     bool open_encoder();
@@ -142,14 +151,14 @@ std::optional<TimedVideo> AviExport::Private::next_video()
             // A clip that cannot be read leaves a gap; the others still export.
             reader_open = reader.open_recorded(clips[clip_index]);
             if (!reader_open) {
-                ++clip_index;
+                next_clip();
                 continue;
             }
         }
         std::optional<ClipPacket> read = reader.next_packet();
         if (!read) {
             reader_open = false;
-            ++clip_index;
+            next_clip();
             continue;
         }
         const PacketHeader &header = read->header;
@@ -163,7 +172,8 @@ std::optional<TimedVideo> AviExport::Private::next_video()
             reader_open = false;
             break;
         }
-        return TimedVideo{std::move(*read), time_ms};
+        const qint64 read_to = bytes_before_clip + read->offset + read->bytes.size();
+        return TimedVideo{std::move(*read), time_ms, read_to};
     }
     return std::nullopt;
 }
@@ -204,15 +214,10 @@ bool AviExport::Private::probe()
     }
     size = QSize(frame->width, frame->height);
 
-    begin_ms = key.time_ms;
-    current_ms = begin_ms;
-    end_ms = to_ms;
-    ClipReader last;
-    if (last.open_recorded(clips.last())) {
-        const ClipScan scan = last.scan();
-        if (scan.packets > 0)
-            end_ms = std::min(to_ms, scan.end_ms);
-    }
+    for (const QString &clip : clips)
+        total_bytes += QFileInfo(clip).size();
+    start_at = key.read_to - key.packet.bytes.size();
+    written_to = start_at;
     return true;
 }
 
@@ -368,7 +373,7 @@ bool AviExport::Private::encode(const AVFrame *frame)
 bool AviExport::Private::write(const TimedVideo &frame)
 {
     const qint64 pts = next_pts(frame.time_ms);
-    current_ms = frame.time_ms;
+    written_to = frame.read_to;
     const QByteArrayView payload = frame.packet.payload();
     if (!encoder) {
         packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(payload.data()));
@@ -469,10 +474,10 @@ int AviExport::progress_per_mille() const
 {
     if (d_->exhausted)
         return 1000;
-    const qint64 span = d_->end_ms - d_->begin_ms;
+    const qint64 span = d_->total_bytes - d_->start_at;
     if (span <= 0)
         return 0;
-    return int(std::clamp<qint64>((d_->current_ms - d_->begin_ms) * 1000 / span, 0, 999));
+    return int(std::clamp<qint64>((d_->written_to - d_->start_at) * 1000 / span, 0, 999));
 }
 
 qint64 AviExport::frames() const

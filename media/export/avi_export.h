@@ -47,7 +47,7 @@ public:
     // it keeps what was written so far as a playable file.
     bool finish();
 
-    // 0 to 1000: how far through the window's recorded time the export is.
+    // 0 to 1000: how far through the clips' bytes the export is.
     int progress_per_mille() const;
     qint64 frames() const;    // frames written so far
     int frame_rate() const;   // frames a second of the file
