@@ -105,16 +105,15 @@ int main(int argc, char **argv)
     }
     const QStringList files = period_files(db);
     std::printf("recording: %d s of %dx%d mp4v at %d/s in %lld files, %lld bytes\n",
-                seconds / kEncodedSeconds * kEncodedSeconds, size.width(), size.height(),
-                clip_rate, qint64(files.size()), qint64(QFile(stream).size()));
+                seconds / kEncodedSeconds * kEncodedSeconds, size.width(), size.height(), clip_rate,
+                qint64(files.size()), qint64(QFile(stream).size()));
 
     const QString ours_out = dir.filePath(u"ours.avi"_qs);
     const QString ffmpeg_out = dir.filePath(u"ffmpeg.avi"_qs);
-    const QStringList ffmpeg_args = {u"-hide_banner"_qs, u"-benchmark"_qs, u"-y"_qs,
-                                     u"-r"_qs,           u"25"_qs,         u"-f"_qs,
-                                     u"m4v"_qs,          u"-i"_qs,         stream,
-                                     u"-c"_qs,           u"copy"_qs,       u"-f"_qs,
-                                     u"avi"_qs,          ffmpeg_out};
+    const QStringList ffmpeg_args = {
+        u"-hide_banner"_qs, u"-benchmark"_qs, u"-y"_qs,  u"-r"_qs,  u"25"_qs,
+        u"-f"_qs,           u"m4v"_qs,        u"-i"_qs,  stream,    u"-c"_qs,
+        u"copy"_qs,         u"-f"_qs,         u"avi"_qs, ffmpeg_out};
     Run ours, ffmpeg_loop, ffmpeg_process;
     qint64 frames = 0;
     for (int round = 0; round < 2; ++round) {
@@ -128,10 +127,10 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%-58s %9s %9s %11s\n", "best of 2", "wall ms", "cpu ms", "AVI bytes");
-    std::printf("%-58s %9.1f %9.1f %11lld\n",
-                qPrintable(u"ours, %1 frames from %2 files, stream copy"_qs.arg(frames).arg(
-                    files.size())),
-                ours.wall * 1000, ours.cpu * 1000, qint64(QFile(ours_out).size()));
+    std::printf(
+        "%-58s %9.1f %9.1f %11lld\n",
+        qPrintable(u"ours, %1 frames from %2 files, stream copy"_qs.arg(frames).arg(files.size())),
+        ours.wall * 1000, ours.cpu * 1000, qint64(QFile(ours_out).size()));
     std::printf("%-58s %9.1f %9.1f %11lld\n", "ffmpeg -r 25 -f m4v -i ... -c copy -f avi (loop)",
                 ffmpeg_loop.wall * 1000, ffmpeg_loop.cpu * 1000, qint64(QFile(ffmpeg_out).size()));
     std::printf("%-58s %9.1f\n", "ffmpeg, whole process", ffmpeg_process.wall * 1000);
