@@ -159,6 +159,28 @@ TEST_F(AviExportTest, PartOfThePeriodStartsAtAKeyFrameAndEndsWithItsLastSecond)
     EXPECT_NEAR(probe.duration, 10.0, 0.001);
 }
 
+TEST_F(AviExportTest, APauseBetweenRecordingsIsClosedUp)
+{
+    // A second recording of 5 s starts 2 minutes after the first began, 90 s after it ended.
+    const auto later = testing::record_simulator_stream(
+        {{kWallStart.addSecs(120 - local_standard_offset_s()), 5 * kRate}}, kRate);
+    ASSERT_TRUE(later.error.isEmpty()) << later.error.toStdString();
+    QString error;
+    auto writer = LocationWriter::open(db(), u"Door"_qs, 0, &error);
+    ASSERT_TRUE(writer) << error.toStdString();
+    ASSERT_TRUE(writer->start(later.header));
+    for (const QByteArray &packet : later.packets)
+        ASSERT_TRUE(writer->add_packet(packet));
+    ASSERT_TRUE(writer->stop());
+
+    const QString out = dir.filePath(u"joined.avi"_qs);
+    const ToolRun run = recdb_export(wall(0), wall(200), out);
+    ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+    const Probe probe = ffprobe(out);
+    EXPECT_EQ(probe.frames, kPictures + 5 * kRate);
+    EXPECT_NEAR(probe.duration, 35.0, 0.001);
+}
+
 TEST_F(AviExportTest, NothingToExportExitsWithTwoAndOneLine)
 {
     const QString out = dir.filePath(u"none.avi"_qs);
