@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,6 +22,24 @@ bool takes_software_pictures(const AVCodec *codec)
     return false;
 }
 
+// Some encoders are built in but need hardware or a system library that is
+// missing; only one that opens is present on this machine. CIF suits every
+// encoder's size rules, H.261's and H.263's included.
+bool opens(const AVCodec *codec)
+{
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return false;
+    context->width = 352;
+    context->height = 288;
+    context->time_base = AVRational{1, 25};
+    context->framerate = AVRational{25, 1};
+    context->pix_fmt = codec->pix_fmts[0];
+    const bool opened = avcodec_open2(context, codec, nullptr) == 0;
+    avcodec_free_context(&context);
+    return opened;
+}
+
 } // namespace
 
 QList<AviEncoder> avi_video_encoders()
@@ -29,16 +48,20 @@ QList<AviEncoder> avi_video_encoders()
     const AVOutputFormat *avi = av_guess_format("avi", nullptr, nullptr);
     if (!avi)
         return list;
+    // Encoders that do not open say why on the log; here that is expected.
+    const int log_level = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
     void *state = nullptr;
     while (const AVCodec *codec = av_codec_iterate(&state)) {
         if (!av_codec_is_encoder(codec) || codec->type != AVMEDIA_TYPE_VIDEO
             || (codec->capabilities & (AV_CODEC_CAP_EXPERIMENTAL | AV_CODEC_CAP_HARDWARE))
             || codec->wrapper_name || !takes_software_pictures(codec)
-            || avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1)
+            || avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1 || !opens(codec))
             continue;
         list.append(AviEncoder{QString::fromLatin1(codec->name),
                                QString::fromUtf8(codec->long_name ? codec->long_name : "")});
     }
+    av_log_set_level(log_level);
     return list;
 }
 

@@ -12,8 +12,8 @@ struct AviEncoder
     QString description; // FFmpeg's long name
 };
 
-// The video encoders of this machine's FFmpeg that the AVI muxer takes, in
-// FFmpeg's order, leaving out experimental and hardware ones.
+// The video encoders of this machine's FFmpeg that the AVI muxer takes and
+// that open here, in FFmpeg's order, leaving out experimental and hardware ones.
 QList<AviEncoder> avi_video_encoders();
 
 } // namespace vestra
