@@ -80,15 +80,20 @@ void PlaybackCtrl::rewind()
     position_ms_ = source_->start_ms();
 }
 
-int PlaybackCtrl::Playback()
+bool PlaybackCtrl::open_period()
 {
     if (!source_ && browser_.segment_chosen()) {
         const Period period = browser_.limited();
         source_ = PeriodSource::open(browser_.limited_files(), qint64(period.start) * 1000,
                                      qint64(period.end) * 1000 + 999, zone_offset_s_);
-        if (!source_)
-            return browse_result::nothing_recorded;
     }
+    return source_ != nullptr;
+}
+
+int PlaybackCtrl::Playback()
+{
+    if (!open_period() && browser_.segment_chosen())
+        return browse_result::nothing_recorded;
     if (!source_)
         return playback_result::nothing_open;
     rewind();
@@ -126,6 +131,76 @@ int PlaybackCtrl::CurrentSegment(int position)
     return result;
 }
 
+int PlaybackCtrl::SetPlaybackMethod(int method, bool test)
+{
+    if (!browser_.segment_chosen())
+        return browse_result::nothing_chosen;
+    if (method != eFullRange && method != eSelectedPeriod && method != eMatchedEvents)
+        return playback_result::bad_value;
+    if (method == eFullRange) {
+        if (!test) {
+            method_ = method;
+            browser_.choose_segment(browser_.segment());
+            replace_with_period();
+        }
+        return playback_result::ok;
+    }
+    QList<IntervalRow> intervals;
+    QList<EventRow> events;
+    bool found = browser_.intervals(intervals) == browse_result::ok;
+    if (found && method == eMatchedEvents)
+        found = GetMatchedEventList(events) == browse_result::ok;
+    if (!found) {
+        if (!test)
+            notify_no_match(browser_.limited());
+        return playback_result::nothing_matched;
+    }
+    if (!test)
+        method_ = method;
+    return playback_result::ok;
+}
+
+void PlaybackCtrl::notify_no_match(const Period &period)
+{
+    const TimeParts start = time_parts(period.start);
+    const TimeParts end = time_parts(period.end);
+    QList<int> time(start.begin(), start.end());
+    time.append(QList<int>(end.begin(), end.end()));
+    emit OnNotifyTime(eNoMatchAtTimePeriod, time);
+}
+
+int PlaybackCtrl::GetMatchedEventList(QList<EventRow> &rows)
+{
+    QList<IntervalRow> intervals;
+    const int result = browser_.intervals(intervals);
+    if (result != browse_result::ok)
+        return result;
+    const Period period = browser_.limited();
+    events_ = find_matched_events(browser_.limited_files(), period.start, period.end,
+                                  zone_offset_s_, intervals);
+    rows = events_;
+    return events_.isEmpty() ? browse_result::nothing_recorded : browse_result::ok;
+}
+
+int PlaybackCtrl::CurrentEvent(int position)
+{
+    QList<IntervalRow> intervals;
+    if (method_ != eMatchedEvents) {
+        const int result = browser_.intervals(intervals);
+        if (result != browse_result::ok)
+            return result;
+    } else {
+        for (const EventRow &event : std::as_const(events_))
+            intervals.append(event.interval);
+    }
+    if (position < 0 || position >= intervals.size())
+        return playback_result::bad_value;
+    const auto start = local_seconds(intervals[position].period.start);
+    if (!start || !open_period())
+        return browse_result::nothing_recorded;
+    return seek_to_ms(qint64(*start) * 1000);
+}
+
 int PlaybackCtrl::SetLimitedPeriod(const PeriodParts &period)
 {
     const int result = browser_.set_limited_period(period);
@@ -149,6 +224,8 @@ int PlaybackCtrl::CloseLocation()
     StopPlayback();
     close_media();
     browser_.close_location();
+    method_ = eFullRange;
+    events_.clear();
     return browse_result::ok;
 }
 
@@ -157,6 +234,8 @@ int PlaybackCtrl::CloseDatabase()
     StopPlayback();
     close_media();
     browser_.close_database();
+    method_ = eFullRange;
+    events_.clear();
     return browse_result::ok;
 }
 

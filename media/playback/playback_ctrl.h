@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/playback/audio_output.h"
+#include "media/playback/matched_events.h"
 #include "media/playback/packet_source.h"
 #include "media/playback/picture_scaler.h"
 #include "media/playback/recording_browser.h"
@@ -24,9 +25,10 @@ inline constexpr int open_failed = 1102;  // the clip cannot be opened
 inline constexpr int bad_value = 1103;    // a speed, time or format the control does not take
 inline constexpr int wrong_state =
     1105; // Pause while not playing, Resume or NextFrame while not paused
-inline constexpr int no_next_frame = 1106; // NextFrame at the end of what is played
-inline constexpr int no_picture = 1107;    // a snapshot before any picture was shown
-inline constexpr int write_failed = 1108;  // the snapshot file cannot be written
+inline constexpr int no_next_frame = 1106;   // NextFrame at the end of what is played
+inline constexpr int no_picture = 1107;      // a snapshot before any picture was shown
+inline constexpr int write_failed = 1108;    // the snapshot file cannot be written
+inline constexpr int nothing_matched = 3001; // nothing recorded in the searched time
 } // namespace playback_result
 
 // Picture formats of SaveSnapshot.
@@ -39,6 +41,20 @@ enum PlaybackStatusCode : int {
     eStartPlay = 1,
     eStopPlay = 2,
     eOpenFailed = 3, // first = the result code; status_text() says why
+};
+
+// Play methods of SetPlaybackMethod.
+enum EPlayBackMethod : int {
+    eFullRange = 1,      // the current segment's whole period
+    eSelectedPeriod = 2, // the limited period
+    eMatchedEvents = 3,  // the matched events within the limited period
+};
+
+// Codes of OnNotifyTime.
+enum ENotifyTimeType : int {
+    ePlayTime = 1,
+    eNoMatchAtTime = 2,       // time: 6 numbers, nothing is recorded then
+    eNoMatchAtTimePeriod = 3, // time: 12 numbers, start and end of a period without recording
 };
 
 // Speeds: n times real time for 1 to 16, 1/n for -2 to -16, 0 as fast as
@@ -102,6 +118,15 @@ public:
     }
     int GetLimitedPeriod(PeriodParts &period) const { return browser_.limited_period(period); }
     int SetLimitedPeriod(const PeriodParts &period);
+    // With test true nothing changes and the result says whether the method
+    // can be used. Full range makes the segment's period the limited period.
+    int SetPlaybackMethod(int method, bool test = false);
+    int playback_method() const { return method_; }
+    // The events within the limited period (see find_matched_events).
+    int GetMatchedEventList(QList<EventRow> &rows);
+    // Shows and plays on from the start of the event (matched-event method)
+    // or the interval (other methods) at that position of the last list.
+    int CurrentEvent(int position);
     int CloseLocation();
     int CloseDatabase();
 
@@ -130,6 +155,7 @@ public:
 signals:
     void OnRequestNextPlayFileName();
     void OnPlaybackStatus(int code, qint64 first, qint64 second);
+    void OnNotifyTime(int code, const QList<int> &time);
     void picture_changed();
 
 private:
@@ -137,6 +163,9 @@ private:
     // Plays the browser's limited period from now on, playing on when playing.
     void replace_with_period();
     void rewind();
+    // Opens the limited period as the source unless a source is open.
+    bool open_period();
+    void notify_no_match(const Period &period);
     void start_clock(qint64 media_ms);
     qint64 media_now() const;
     // Decodes one packet; true when a picture came out.
@@ -168,6 +197,8 @@ private:
     bool auto_repeat_ = false;
     bool end_armed_ = false;
     int speed_ = eNormal;
+    int method_ = eFullRange;
+    QList<EventRow> events_; // the matched-event list last handed out
     qint64 anchor_media_ms_ = 0;
     qint64 anchor_wall_ms_ = 0;
     qint64 position_ms_ = 0;

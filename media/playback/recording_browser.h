@@ -62,6 +62,7 @@ public:
     int intervals(QList<IntervalRow> &rows) const;
     // The recorded files that hold the limited period, in recording order.
     QStringList limited_files() const;
+    int segment() const { return segment_; }
     bool segment_chosen() const { return location_ && segment_ >= 0; }
     Period limited() const { return limited_; }
 

@@ -39,6 +39,10 @@ RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate, QSi
     int pictures = 0;
     for (const Burst &burst : bursts) {
         clock.set(burst.start);
+        for (int input = 1; input <= digital_input_count; ++input)
+            server->set_input(input, (burst.input_levels >> (input - 1)) & 1);
+        for (int window = 1; window <= motion_window_count; ++window)
+            server->set_motion(window, MotionWindow{window == burst.motion_window, 20, {}});
         for (int i = 0; i < burst.pictures; ++i) {
             simulator.tick();
             clock.advance_ms(1000 / rate);

@@ -29,6 +29,8 @@ struct Burst
 {
     QDateTime start;
     int pictures = 0;
+    int input_levels = 0;  // bit k = input k + 1 on during the burst
+    int motion_window = 0; // the window (1-3) triggered during the burst, 0 none
 };
 RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate,
                                        QSize size = QSize(176, 144));
