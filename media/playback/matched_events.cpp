@@ -97,8 +97,8 @@ QList<EventRow> find_matched_events(const QStringList &files, std::uint32_t star
     for (EventRow &row : events)
         add_interval_facts(row, intervals);
     std::stable_sort(events.begin(), events.end(), [](const EventRow &a, const EventRow &b) {
-        return std::tie(a.interval.period.start, a.type, a.value) <
-               std::tie(b.interval.period.start, b.type, b.value);
+        return std::tie(a.interval.period.start, a.type, a.value)
+               < std::tie(b.interval.period.start, b.type, b.value);
     });
     return events;
 }
