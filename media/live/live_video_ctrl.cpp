@@ -188,7 +188,7 @@ void LiveVideoCtrl::decode(const ClipPacket &packet)
             video_tag_ = header.codec;
         }
         if (video_->decode(header, packet.payload()) > 0) {
-            picture_stale_ = true;
+            picture_stale_ = view_picture_stale_ = true;
             ++pictures_;
             emit picture_changed();
         }
@@ -210,6 +210,7 @@ void LiveVideoCtrl::set_live_view(bool on)
     // Pictures start again from the next key frame; the last one stays.
     if (!on) {
         picture();
+        view_picture();
         video_.reset();
     }
 }
@@ -221,6 +222,23 @@ const QImage &LiveVideoCtrl::picture() const
         picture_stale_ = false;
     }
     return picture_;
+}
+
+const QImage &LiveVideoCtrl::view_picture() const
+{
+    if (view_picture_stale_ && video_ && video_->frame()) {
+        view_picture_ = scaler_.scale(*video_->frame(), view_size_);
+        view_picture_stale_ = false;
+    }
+    return view_picture_;
+}
+
+void LiveVideoCtrl::set_view_size(QSize size)
+{
+    if (size == view_size_)
+        return;
+    view_size_ = size;
+    view_picture_stale_ = video_ && video_->frame();
 }
 
 void LiveVideoCtrl::set_audio_off(bool off)

@@ -3,6 +3,7 @@
 #include "media/clip/clip_stream.h"
 #include "media/live/audio_input.h"
 #include "media/playback/audio_output.h"
+#include "media/playback/picture_scaler.h"
 
 #include <QImage>
 #include <QObject>
@@ -112,8 +113,11 @@ public:
     void set_background(const QString &path);
 
     // The latest decoded picture at its own size; null before the first.
-    // Converted when asked for, so pictures nobody looks at cost no conversion.
+    // Pictures are converted only when asked for: one nobody looks at costs nothing.
     const QImage &picture() const;
+    // The same fitted into the view's size, converted and scaled in one pass.
+    const QImage &view_picture() const;
+    void set_view_size(QSize size);
     const std::array<std::optional<MotionWindow>, motion_window_count> &motion_windows() const
     {
         return motion_;
@@ -178,6 +182,10 @@ private:
     QByteArray sound_tag_;
     mutable QImage picture_;
     mutable bool picture_stale_ = false; // the decoder holds a newer picture
+    mutable QImage view_picture_;
+    mutable bool view_picture_stale_ = false;
+    mutable PictureScaler scaler_;
+    QSize view_size_;
     qint64 pictures_ = 0;
 
     // recording

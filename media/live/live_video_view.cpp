@@ -14,6 +14,12 @@ LiveVideoView::LiveVideoView(LiveVideoCtrl &ctrl, QWidget *parent)
     connect(&ctrl_, &LiveVideoCtrl::picture_changed, this, qOverload<>(&QWidget::update));
 }
 
+void LiveVideoView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ctrl_.set_view_size(size());
+}
+
 void LiveVideoView::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
@@ -22,14 +28,14 @@ void LiveVideoView::paintEvent(QPaintEvent * /*event*/)
         background_path_ = ctrl_.background();
         background_ = QImage(background_path_);
     }
-    const QImage &picture = ctrl_.picture().isNull() ? background_ : ctrl_.picture();
+    const QImage &picture = ctrl_.view_picture().isNull() ? background_ : ctrl_.view_picture();
     if (picture.isNull())
         return;
     const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted);
     painter.drawImage(target, picture);
-    if (!ctrl_.show_settings() || ctrl_.picture().isNull())
+    if (!ctrl_.show_settings() || ctrl_.view_picture().isNull())
         return;
     const auto &windows = ctrl_.motion_windows();
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow};
