@@ -158,7 +158,8 @@ void DoorLogic::card_read(const CardReport &card)
     }
     cards_.set_in_out(*slot, decision.in_out);
     controller_.Relay_On();
-    cards_.card_save();
+    if (QString error; !cards_.card_save(&error))
+        emit card_file_not_saved(error);
     emit message(card_message(decision, cards_.card(*slot), card.display_number));
     log(found.card_no, found.holder, decision.direction_word);
     capture(QStringLiteral("C"), found.card_no);

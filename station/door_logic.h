@@ -107,6 +107,8 @@ signals:
     void log_folder_missing();
     // log_event could not write a log file.
     void log_write_failed();
+    // The card's new in/out flags could not be written to the card file.
+    void card_file_not_saved(const QString &reason);
 
 private:
     void capture(const QString &event_type, const QString &cardno = {});

@@ -4,6 +4,7 @@
 #include "doorparams/para_file.h"
 #include "eventlog/event_log.h"
 #include "media/live/live_video_ctrl.h"
+#include "station/cards/card_registry.h"
 #include "station/door_capture.h"
 #include "station/door_controller.h"
 #include "station/door_logic.h"
@@ -112,6 +113,8 @@ void DoorPanel::start_logic()
     connect(logic_, &DoorLogic::log_folder_missing, this,
             [this] { emit notice(kMissingLogFolder); });
     connect(logic_, &DoorLogic::log_write_failed, this, [this] { emit notice(kLogNotWritten); });
+    connect(logic_, &DoorLogic::card_file_not_saved, this,
+            [this](const QString &reason) { emit notice(CardRegistry::kSaveFailed + reason); });
     link_->set_sink(logic_);
 }
 

@@ -191,7 +191,7 @@ CardNotice CardEditor::saved(const QString &message)
 {
     QString error;
     if (!registry_.card_save(&error))
-        return {QStringLiteral("卡片檔存檔失敗：") + error, true};
+        return {CardRegistry::kSaveFailed + error, true};
     return {message};
 }
 

@@ -16,6 +16,7 @@ QString without_quotes(QString text)
 } // namespace
 
 const QString CardRegistry::kFileName = QStringLiteral("Card_Data.txt");
+const QString CardRegistry::kSaveFailed = QStringLiteral("卡片檔存檔失敗：");
 
 CardRegistry::CardRegistry(QString path)
     : path_(std::move(path))

@@ -17,7 +17,8 @@ class CardRegistry
 {
 public:
     static constexpr int kSlotCount = 1000;
-    static const QString kFileName; // Card_Data.txt
+    static const QString kFileName;   // Card_Data.txt
+    static const QString kSaveFailed; // message prefix before the reason
 
     // The registry of the card file at path; empty until card_load.
     explicit CardRegistry(QString path);

@@ -515,5 +515,16 @@ TEST_F(DoorLogicTest, MissingLogFolderIsReportedOncePerEvent)
     EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs}); // the door still opens
 }
 
+TEST_F(DoorLogicTest, CardFileThatCannotBeSavedIsReportedAndTheDoorStillOpens)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Card_Data.txt"_qs)); // a folder where the file belongs
+    QSignalSpy not_saved(&logic(), &DoorLogic::card_file_not_saved);
+    swipe();
+    ASSERT_EQ(not_saved.size(), 1);
+    EXPECT_FALSE(not_saved[0].at(0).toString().isEmpty());
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
+    EXPECT_FALSE(log_text(u"2024-3-7.txt"_qs).isEmpty());
+}
+
 } // namespace
 } // namespace vestra
