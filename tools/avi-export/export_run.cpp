@@ -48,7 +48,8 @@ int run_export(AviExport &job, const QString &out_path, const char *program)
     if (terminal)
         std::fprintf(stderr, "\r%s: %3d%%  %lld frames\n", program, job.progress_per_mille() / 10,
                      static_cast<long long>(job.frames()));
-    if (!job.error().isEmpty() && job.size_kb() == 0) {
+    // A failed write keeps what was written, but the export did not succeed.
+    if (!job.error().isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", program, qPrintable(job.error()));
         return 2;
     }
@@ -56,8 +57,7 @@ int run_export(AviExport &job, const QString &out_path, const char *program)
                 {u"frames"_qs, job.frames()},
                 {u"frame_rate"_qs, job.frame_rate()},
                 {u"size_kb"_qs, job.size_kb()},
-                {u"interrupted"_qs, job.interrupted()},
-                {u"error"_qs, job.error()}});
+                {u"interrupted"_qs, job.interrupted()}});
     return 0;
 }
 

@@ -8,7 +8,7 @@ namespace vestra {
 // on a terminal, Ctrl-C (SIGINT) stops it with a playable file of what was
 // written, and one JSON object on stdout tells the file, its frames, its
 // size in KB and whether it was interrupted. Returns the exit code: 0 when
-// the file is written, 2 (with one line on stderr) when it is not.
+// the file is written, 2 (with one line on stderr) when a write failed.
 int run_export(AviExport &job, const QString &out_path, const char *program);
 
 // Prints the AVI-capable video encoders as one JSON object.
