@@ -2,6 +2,8 @@
 
 #include "common/positional_read.h"
 
+#include <cstring>
+
 namespace vestra {
 namespace {
 
@@ -97,6 +99,9 @@ bool ClipReader::open_file(const QString &path, qint64 zone_offset_s)
     }
     error_.clear();
     cursor_ = header_.first_packet_offset();
+    file_size_ = file_.size();
+    ahead_.clear();
+    ahead_offset_ = 0;
     return true;
 }
 
@@ -105,20 +110,39 @@ bool ClipReader::read_at(qint64 offset, char *data, qint64 length)
     return file_.isOpen() && read_at_offset(file_, offset, data, length) == length;
 }
 
+bool ClipReader::read_ahead(qint64 offset, char *data, qint64 length)
+{
+    if (offset < ahead_offset_ || offset + length > ahead_offset_ + ahead_.size()) {
+        ahead_.resize(std::max(read_ahead_size, length));
+        const qint64 got =
+            file_.isOpen() ? read_at_offset(file_, offset, ahead_.data(), ahead_.size()) : -1;
+        ahead_.resize(std::max<qint64>(got, 0));
+        ahead_offset_ = offset;
+        if (got < length)
+            return false;
+    }
+    std::memcpy(data, ahead_.constData() + (offset - ahead_offset_), size_t(length));
+    return true;
+}
+
 std::optional<ClipPacket> ClipReader::read_packet(qint64 offset)
 {
     char size_bytes[4];
-    if (!read_at(offset, size_bytes, sizeof size_bytes))
+    if (!read_ahead(offset, size_bytes, sizeof size_bytes))
         return std::nullopt;
     const qint64 length = qint64(quint32(quint8(size_bytes[0])) << 24 | quint8(size_bytes[1]) << 16
                                  | quint8(size_bytes[2]) << 8 | quint8(size_bytes[3]))
                           + 4;
-    if (length < packet_base_size || offset + length > file_.size())
+    // The size is asked again only when a packet seems to pass the end: a
+    // clip may still be growing, and asking for every packet costs a call.
+    if (offset + length > file_size_ && file_.isOpen())
+        file_size_ = file_.size();
+    if (length < packet_base_size || offset + length > file_size_)
         return std::nullopt;
     ClipPacket packet;
     packet.offset = offset;
     packet.bytes.resize(length);
-    if (!read_at(offset, packet.bytes.data(), length))
+    if (!read_ahead(offset, packet.bytes.data(), length))
         return std::nullopt;
     auto header = parse_packet_header(packet.bytes);
     if (!header || !header->valid())

@@ -83,6 +83,9 @@ public:
 private:
     bool open_file(const QString &path, qint64 zone_offset_s);
     bool read_at(qint64 offset, char *data, qint64 length);
+    // Reads through a window of the file kept from the last read, so packets
+    // read one after another cost one call per window rather than two each.
+    bool read_ahead(qint64 offset, char *data, qint64 length);
 
     QFile file_;
     QString path_;
@@ -91,6 +94,10 @@ private:
     ClipKind kind_ = ClipKind::none;
     qint64 zone_offset_s_ = 0;
     qint64 cursor_ = 0;
+    qint64 file_size_ = 0;
+    static constexpr qint64 read_ahead_size = 64 * 1024;
+    QByteArray ahead_; // file bytes from ahead_offset_
+    qint64 ahead_offset_ = 0;
 };
 
 } // namespace vestra
