@@ -64,6 +64,7 @@ void LiveVideoCtrl::connect()
 {
     disconnect();
     streaming_ = true;
+    zone_offset_s_ = local_standard_offset_s();
     reader_ = std::make_unique<ClipStreamReader>();
     touch();
     watchdog_.start();
@@ -148,7 +149,7 @@ void LiveVideoCtrl::on_ready_read()
 void LiveVideoCtrl::take_packet(const ClipPacket &packet)
 {
     const PacketHeader &header = packet.header;
-    const qint64 time_ms = header.time_ms(local_standard_offset_s());
+    const qint64 time_ms = header.time_ms(zone_offset_s_);
     if (!first_packet_ms_)
         first_packet_ms_ = time_ms;
     const int old_levels = input_levels_;

@@ -172,6 +172,7 @@ private:
     std::unique_ptr<ClipStreamReader> reader_;
     qint64 last_activity_ms_ = 0;
     std::optional<qint64> first_packet_ms_;
+    qint64 zone_offset_s_ = 0; // looked up at connect, not for every packet
     int input_levels_ = 0;
     std::array<std::optional<MotionWindow>, motion_window_count> motion_;
 

@@ -49,7 +49,8 @@ std::optional<DssEntry> describe_clip(ClipReader &reader)
     DssEntry entry;
     // The reader stops before a packet a kill cut short.
     while (const std::optional<ClipPacket> packet = reader.next_packet()) {
-        if (const std::optional<PacketFacts> facts = read_packet_facts(packet->bytes))
+        if (const std::optional<PacketFacts> facts =
+                read_packet_facts(packet->bytes, reader.zone_offset_s()))
             note_packet(entry, *facts);
     }
     if (!entry.has_video && !entry.has_audio)
@@ -158,7 +159,7 @@ bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
         set_error(error, u"recording not started"_qs);
         return false;
     }
-    const std::optional<PacketFacts> facts = read_packet_facts(packet);
+    const std::optional<PacketFacts> facts = read_packet_facts(packet, zone_offset_s_);
     if (!facts) {
         set_error(error, u"packet without a readable header"_qs);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/clip/clip_format.h"
 #include "media/recdb/packet_facts.h"
 #include "media/recdb/segment_index.h"
 #include "media/recdb/segment_records.h"
@@ -89,6 +90,8 @@ private:
     QList<qint64> sizes_; // of each entry's clip, in chain order
     qint64 total_bytes_ = 0;
     qint64 capacity_bytes_ = 0;
+    // Looked up once: the system's zone costs file checks on every lookup.
+    qint64 zone_offset_s_ = local_standard_offset_s();
     std::uint32_t last_dss_number_ = 0; // the highest on disk, sound or not
     int committed_ = 0;
     QStringList notes_;

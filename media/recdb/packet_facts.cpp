@@ -20,7 +20,7 @@ constexpr CodecCoding kCodecs[] = {
 
 } // namespace
 
-std::optional<PacketFacts> read_packet_facts(const QByteArray &packet)
+std::optional<PacketFacts> read_packet_facts(const QByteArray &packet, qint64 zone_offset_s)
 {
     const std::optional<PacketHeader> header = parse_packet_header(packet);
     if (!header || !header->valid())
@@ -28,7 +28,7 @@ std::optional<PacketFacts> read_packet_facts(const QByteArray &packet)
     for (const CodecCoding &codec : kCodecs) {
         if (header->codec != QByteArrayView(codec.tag, 4))
             continue;
-        const qint64 time_ms = header->time_ms(local_standard_offset_s());
+        const qint64 time_ms = header->time_ms(zone_offset_s);
         const bool video = header->stream == StreamKind::video;
         return PacketFacts{static_cast<std::uint32_t>(time_ms / 1000), time_ms, video,
                            video && header->key(), codec.coding};

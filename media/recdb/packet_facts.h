@@ -20,7 +20,7 @@ struct PacketFacts
 
 // Nothing for a packet too short for its header or with an unknown codec.
 // UTC stamps are moved to the wall clock by the zone's standard offset, as a
-// player of the clip does.
-std::optional<PacketFacts> read_packet_facts(const QByteArray &packet);
+// player of the clip does (zone_offset_s, looked up once by the caller).
+std::optional<PacketFacts> read_packet_facts(const QByteArray &packet, qint64 zone_offset_s);
 
 } // namespace vestra
