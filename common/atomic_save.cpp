@@ -7,6 +7,9 @@ namespace vestra {
 bool save_atomically(const QString &path, const QByteArray &content, QString *error)
 {
     QSaveFile file(path);
+    // A file the user may write in a folder he may not (a card file in a
+    // protected program folder) is written in place rather than not at all.
+    file.setDirectWriteFallback(true);
     const bool ok =
         file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
     if (!ok && error)

@@ -6,10 +6,22 @@
 namespace vestra {
 namespace {
 
-constexpr char kCodecName[] = "CP950";
+// ICU's "CP950" is IBM's table, which maps F9 DA, A1 E3, A3 E1 and others
+// differently from the files Windows writes.
+constexpr char kCodecName[] = "windows-950";
 constexpr char16_t kIcuSubstitute = 0x1A;
 
 } // namespace
+
+const QString kBig5Missing =
+    QStringLiteral("這個程式所用的 ICU 沒有 Big5 (windows-950) 字碼表，無法讀寫檔案。");
+
+bool big5_available()
+{
+    static const bool available =
+        QStringDecoder(kCodecName).isValid() && QStringEncoder(kCodecName).isValid();
+    return available;
+}
 
 QString decode_cp950(const QByteArray &bytes)
 {

@@ -6,7 +6,14 @@
 
 namespace vestra {
 
-// The suite's text files are Big5 (code page 950) with CR LF line ends.
+// The suite's text files are Big5 as Windows writes it (code page 950, ICU's
+// "windows-950") with CR LF line ends.
+
+// False when this build's ICU lacks the Windows Big5 table; nothing then can
+// be read or written faithfully, and the text file writers refuse to save.
+bool big5_available();
+// Said to the user when big5_available() is false.
+extern const QString kBig5Missing;
 
 // Invalid or truncated byte sequences become U+FFFD; decoding never fails.
 QString decode_cp950(const QByteArray &bytes);

@@ -73,7 +73,13 @@ bool FieldValue::to_bool() const
 
 QString FieldValue::to_token() const
 {
-    return kind_ == Kind::text ? u'"' + text_ + u'"' : text_;
+    if (kind_ != Kind::text)
+        return text_;
+    // Texts have no escape: a quote or a line break would end the value early
+    // and shift every later one when the file is read back.
+    QString text = text_;
+    text.remove(u'"').remove(u'\r').remove(u'\n');
+    return u'"' + text + u'"';
 }
 
 double leading_number(QStringView text)

@@ -32,7 +32,8 @@ public:
     // False for #FALSE#, a value of number 0 or no value; true otherwise.
     bool to_bool() const;
 
-    // The token as it stands in a file: "text", 12, #TRUE#, or nothing.
+    // The token as it stands in a file: "text", 12, #TRUE#, or nothing. A
+    // text loses its double quotes and line breaks, which no file can hold.
     QString to_token() const;
 
     friend bool operator==(const FieldValue &, const FieldValue &) = default;

@@ -23,18 +23,25 @@ FieldValue classify_plain(const QString &token)
 
 } // namespace
 
-ValueReader::ValueReader(QString text)
+ValueReader::ValueReader(QString text, Quoting quoting)
     : text_(std::move(text))
+    , quoting_(quoting)
 {}
 
 std::optional<FieldValue> ValueReader::next()
 {
-    if (at_end())
-        return std::nullopt;
+    if (at_end()) {
+        if (!after_comma_)
+            return std::nullopt;
+        after_comma_ = false;
+        return FieldValue();
+    }
     while (pos_ < text_.size() && text_[pos_] == u' ')
         ++pos_;
     const bool quoted = pos_ < text_.size() && text_[pos_] == u'"';
-    FieldValue value = quoted ? read_quoted() : read_plain();
+    FieldValue value = !quoted                              ? read_plain()
+                       : quoting_ == Quoting::to_next_quote ? read_quoted()
+                                                            : read_quoted_to_field_end();
     skip_separator();
     return value;
 }
@@ -52,12 +59,31 @@ FieldValue ValueReader::read_quoted()
     return FieldValue::text(value);
 }
 
+FieldValue ValueReader::read_quoted_to_field_end()
+{
+    QString value;
+    for (++pos_; pos_ < text_.size() && !is_line_end(text_[pos_]); ++pos_) {
+        if (text_[pos_] != u'"') {
+            value += text_[pos_];
+            continue;
+        }
+        const qsizetype after = pos_ + 1;
+        if (after == text_.size() || text_[after] == u',' || is_line_end(text_[after])) {
+            pos_ = after;
+            break;
+        }
+    }
+    return FieldValue::text(value);
+}
+
 FieldValue ValueReader::read_plain()
 {
     const qsizetype start = pos_;
     while (pos_ < text_.size() && text_[pos_] != u',' && !is_line_end(text_[pos_]))
         ++pos_;
     QString token = text_.mid(start, pos_ - start);
+    if (quoting_ == Quoting::to_field_end)
+        token.remove(u'"');
     while (token.endsWith(u' '))
         token.chop(1);
     return classify_plain(token);
@@ -65,10 +91,12 @@ FieldValue ValueReader::read_plain()
 
 void ValueReader::skip_separator()
 {
+    after_comma_ = false;
     if (pos_ >= text_.size())
         return;
     if (text_[pos_] == u',') {
         ++pos_;
+        after_comma_ = true;
         return;
     }
     if (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n')

@@ -13,7 +13,8 @@ std::optional<QStringList> read_door_list(const QString &path)
     QStringList paths;
     ValueReader reader(*text);
     while (std::optional<FieldValue> value = reader.next()) {
-        if (!value->is_empty())
+        // An empty line and an empty "" hold no path alike.
+        if (!value->to_text().isEmpty())
             paths.append(value->to_text());
     }
     return paths;

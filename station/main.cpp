@@ -1,7 +1,9 @@
 // vestra-m: the monitoring station.
 #include "station/main_form.h"
 
+#include "common/big5_text.h"
 #include "common/twips.h"
+#include "common/ui/user_prompts.h"
 
 #include <QApplication>
 
@@ -12,6 +14,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vestra-m"));
     QApplication::setApplicationVersion(QStringLiteral(VESTRA_VERSION));
+    // Without the Windows Big5 table the card file would be saved empty.
+    if (!vestra::big5_available()) {
+        vestra::prompts().inform(nullptr, QStringLiteral("Vestra-Server"), vestra::kBig5Missing);
+        return 1;
+    }
 
     vestra::MainForm main_form;
     main_form.state().live_video = true;

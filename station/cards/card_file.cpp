@@ -22,7 +22,7 @@ QString card_line(const Card &card)
 
 std::optional<Card> parse_card_line(QStringView line)
 {
-    ValueReader reader(line.toString());
+    ValueReader reader(line.toString(), ValueReader::Quoting::to_field_end);
     QStringList fields;
     while (fields.size() < kFieldCount) {
         const std::optional<FieldValue> value = reader.next();

@@ -11,7 +11,8 @@ namespace vestra {
 
 // The card file and the export file hold one card per line: the five fields
 // in double quotes, separated by commas. There is no escape, so a field can
-// hold a comma but never a double quote.
+// hold a comma but never a double quote: quotes are dropped on writing, and
+// a stray quote that older files hold inside a field is dropped on reading.
 
 // The line for a card, its number zero-padded to 10 digits.
 QString card_line(const Card &card);

@@ -23,7 +23,7 @@ struct LinkSettings
     QString reader_station; // "0" or empty: no card reader
     QString reader_ip;
     QString reader_port;
-    QString reader_password; // sent in CP950 after each connect
+    QString reader_password; // sent in Big5 after each connect
 
     static LinkSettings from(const DoorParameters &params);
 };

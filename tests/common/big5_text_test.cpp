@@ -20,13 +20,42 @@ TEST(Big5Text, DecodesAndEncodesKnownBytes)
     EXPECT_EQ(encode_cp950(u"A1 \"x\""), QByteArray("A1 \"x\""));
 }
 
+struct WindowsPair
+{
+    const char *bytes;
+    const char16_t *text;
+};
+
+class WindowsBig5 : public ::testing::TestWithParam<WindowsPair>
+{};
+
+// Where Microsoft's code page 950 differs from IBM's table: the bytes are
+// python3's cp950 codec's.
+TEST_P(WindowsBig5, ReadsAndWritesAsWindowsDoes)
+{
+    const QByteArray bytes = QByteArray::fromHex(GetParam().bytes);
+    const QString text = QString::fromUtf16(GetParam().text);
+    EXPECT_EQ(decode_cp950(bytes), text) << GetParam().bytes;
+    EXPECT_EQ(encode_cp950(text), bytes) << GetParam().bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsBig5,
+                         ::testing::Values(WindowsPair{"F9DA", u"恒"}, WindowsPair{"A1E3", u"～"},
+                                           WindowsPair{"A3E1", u"€"}, WindowsPair{"A158", u"—"},
+                                           WindowsPair{"B3AFF9DA", u"陳恒"},
+                                           WindowsPair{"F9D6F9D7F9D8F9D9", u"碁銹裏墻"}));
+
+TEST(Big5Text, WindowsTableIsThereAndUnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_TRUE(big5_available());
+    EXPECT_EQ(encode_cp950(u"aé😀b"), QByteArray("a??b"));
+}
+
 TEST(Big5Text, InvalidBytesBecomeReplacementCharacters)
 {
     const QString replacement(QChar::ReplacementCharacter);
-    EXPECT_EQ(decode_cp950(QByteArray("\xa4\xa4\xff"
-                                      "A",
-                                      4)),
-              u"中" + replacement + u"A");
+    // A lead byte followed by a byte that cannot trail it.
+    EXPECT_EQ(decode_cp950(QByteArray("\xa4\xa4\xa4 A")), u"中" + replacement + u" A");
     // A lead byte cut off by the end of the file is not silently lost.
     EXPECT_EQ(decode_cp950(QByteArray("A\xa4", 2)), u"A" + replacement);
 }

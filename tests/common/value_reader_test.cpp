@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{u"5\r\n\"open", {FieldValue::number_text(u"5"_qs), FieldValue::text(u"open"_qs)}},
         ReadCase{u"-1e3\r\n12abc\r\n",
                  {FieldValue::number_text(u"-1e3"_qs), FieldValue::text(u"12abc"_qs)}},
-        ReadCase{u"", {}}));
+        // A comma ending the text is followed by an empty value.
+        ReadCase{u"1,\"a\",", {FieldValue::number_text(u"1"_qs), FieldValue::text(u"a"_qs), {}}},
+        ReadCase{u"1,", {FieldValue::number_text(u"1"_qs), {}}}, ReadCase{u"", {}}));
 
 TEST(FieldValue, ConvertsOnUse)
 {

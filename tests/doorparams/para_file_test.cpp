@@ -144,6 +144,33 @@ TEST_F(ParaFile, CommaInTextAndUnsetCapacitySurviveARoundTrip)
     EXPECT_DOUBLE_EQ(back.rec_seconds(), 10);
 }
 
+TEST_F(ParaFile, QuotesAndLineBreaksInTextsAreDroppedSoNoSlotShifts)
+{
+    DoorParameters params = DoorParameters::new_file_defaults();
+    params.set_text(DoorSlot::location, u"大\"門\r\nX"_qs);
+    params.set_text(DoorSlot::reader_password, u"p\"w\n"_qs);
+    params.set_text(DoorSlot::fulltime_folder, u"D:\\full"_qs);
+    ASSERT_TRUE(para_write(path(u"door.zel"), params));
+    EXPECT_EQ(read_bytes(path(u"door.zel")).count("\r\n"), 36);
+    EXPECT_TRUE(read_bytes(path(u"door.zel")).startsWith("\"\xa4\x6a\xaa\xf9X\"\r\n"));
+
+    DoorParameters back;
+    ASSERT_TRUE(para_read(path(u"door.zel"), back));
+    params.set_text(DoorSlot::location, u"大門X"_qs);
+    params.set_text(DoorSlot::reader_password, u"pw"_qs);
+    EXPECT_EQ(back, params);
+}
+
+TEST_F(ParaFile, DoorListDropsQuotesAndLineBreaksAndSkipsEmptyEntries)
+{
+    ASSERT_TRUE(
+        write_door_list(path(u"Device_Data.ze0"), {u"C:\\a\"b.zel"_qs, u"C:\\x\r\ny.zel"_qs}));
+    EXPECT_EQ(read_door_list(path(u"Device_Data.ze0")),
+              QStringList({u"C:\\ab.zel"_qs, u"C:\\xy.zel"_qs}));
+    write_bytes(path(u"gaps.ze0"), "\"a.zel\"\r\n\"\"\r\n\r\n\"b.zel\"\r\n");
+    EXPECT_EQ(read_door_list(path(u"gaps.ze0")), QStringList({u"a.zel"_qs, u"b.zel"_qs}));
+}
+
 TEST_F(ParaFile, DoorListReadsPathsInOrderAndWritesThemQuoted)
 {
     const QStringList doors = {u"C:\\門\\a.zel"_qs, u"C:\\b.zel"_qs};

@@ -117,6 +117,38 @@ TEST_F(CardRegistryTest, LookupsSearchUsedSlotsFromTheStart)
     EXPECT_EQ(registry.find_by_holder(u"", 0), std::nullopt);
 }
 
+TEST_F(CardRegistryTest, EmptyLastFieldsAndStrayQuotesKeepTheCardWhole)
+{
+    // 王小明 is A4 FD A4 70 A9 FA; the lines are as older programs wrote them.
+    const QByteArray wang("\xA4\xFD\xA4\x70\xA9\xFA");
+    const QByteArray stray_quote("\xA4\xFD\"\xA4\x70\xA9\xFA");
+    CardRegistry registry = loaded("\"0000012345\",\"" + wang
+                                   + "\",\"1\",\"\",\r\n"
+                                     "12346,"
+                                   + wang
+                                   + ",1101,,\r\n"
+                                     "\"0000012347\",\""
+                                   + stray_quote
+                                   + "\",\"1\",\"\",\"\"\r\n"
+                                     "\"0000012348\",\"a,\"b\",\"1\",\"\",\"pw\"\r\n");
+    ASSERT_EQ(registry.count(), 4);
+    EXPECT_EQ(registry.card(0), (Card{u"0000012345"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
+    EXPECT_EQ(registry.card(1), (Card{u"12346"_qs, u"王小明"_qs, u"1101"_qs, {}, {}}));
+    EXPECT_EQ(registry.card(2), (Card{u"0000012347"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
+    EXPECT_EQ(registry.card(3), (Card{u"0000012348"_qs, u"a,b"_qs, u"1"_qs, {}, u"pw"_qs}));
+
+    ASSERT_TRUE(registry.card_save());
+    EXPECT_EQ(testing::read_bytes(path()), "\"0000012345\",\"" + wang
+                                               + "\",\"1\",\"\",\"\"\r\n"
+                                                 "\"0000012346\",\""
+                                               + wang
+                                               + "\",\"1101\",\"\",\"\"\r\n"
+                                                 "\"0000012347\",\""
+                                               + wang
+                                               + "\",\"1\",\"\",\"\"\r\n"
+                                                 "\"0000012348\",\"a,b\",\"1\",\"\",\"pw\"\r\n");
+}
+
 TEST_F(CardRegistryTest, QuotesNeverReachTheFile)
 {
     CardRegistry registry(path());
