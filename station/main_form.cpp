@@ -153,8 +153,8 @@ void MainForm::tile_panels()
 void MainForm::show_message_window()
 {
     if (!message_window_) {
-        message_window_ =
-            mdi_->addSubWindow(new ChildWindow(new Message(state_), ChildWindow::CloseBox::none));
+        message_window_ = mdi_->addSubWindow(new ChildWindow(
+            new Message(state_, cards_, message_port_), ChildWindow::CloseBox::none));
         message_window_->resize(twips_to_pixels(Message::kWidth),
                                 twips_to_pixels(Message::kHeight));
     }

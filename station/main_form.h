@@ -2,6 +2,7 @@
 
 #include "station/cards/card_registry.h"
 #include "station/close_sequencer.h"
+#include "station/message/message_service.h"
 #include "station/station_state.h"
 
 #include <QMainWindow>
@@ -37,6 +38,8 @@ public:
 
     // Start_Door: one panel per door list entry, at most 16.
     void start_doors();
+    // The message service's port, taken when its window is next created.
+    void set_message_port(quint16 port) { message_port_ = port; }
     void show_message_window();
     void show_card_window();
 
@@ -68,6 +71,7 @@ private:
     QList<QPointer<ChildWindow>> panels_;
     QPointer<QMdiSubWindow> message_window_;
     QPointer<QMdiSubWindow> card_window_;
+    quint16 message_port_ = MessageService::kDefaultPort;
 };
 
 } // namespace vestra

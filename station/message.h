@@ -1,15 +1,21 @@
 #pragma once
 
+#include "station/message/message_service.h"
+
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
+class QListWidget;
 
 namespace vestra {
 
+class CardRegistry;
 class StationState;
 
-// The remote message service's window. For now it shows the event list the
-// door panels feed.
+// The remote message service's window: the station's address, the clients
+// logged in, the latest connection message, the door events and the
+// broadcast. The service itself lives in MessageService.
 class Message : public QWidget
 {
     Q_OBJECT
@@ -19,10 +25,23 @@ public:
     static constexpr int kWidth = 2946;
     static constexpr int kHeight = 7950;
 
-    explicit Message(StationState &state, QWidget *parent = nullptr);
+    Message(StationState &state, const CardRegistry &cards, quint16 port,
+            QWidget *parent = nullptr);
+
+    MessageService &service() { return service_; }
 
 private:
+    void send_broadcast();
+
+    MessageService service_;
     QLabel *event_list_ = nullptr;
+    QListWidget *online_list_ = nullptr;
+    QLineEdit *connection_message_ = nullptr;
+    QLineEdit *broadcast_text_ = nullptr;
 };
+
+// The station's own address as clients reach it: the first IPv4 address
+// that is not a loopback one, else 127.0.0.1.
+QString station_address();
 
 } // namespace vestra

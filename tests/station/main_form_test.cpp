@@ -56,6 +56,7 @@ protected:
     std::unique_ptr<MainForm> start()
     {
         auto form = std::make_unique<MainForm>();
+        form->set_message_port(0);
         form->resize(twips_to_pixels(19000), twips_to_pixels(15000));
         form->show();
         form->start();

@@ -1,0 +1,92 @@
+#include "station/message/message_buffer.h"
+#include "station/message/message_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+TEST(MessageCodec, EncodesTypedMessagesAndBroadcastsByteForByte)
+{
+    EXPECT_EQ(encode_message(message_type::login, {u"4"_qs, u"0101"_qs}),
+              QByteArray("@\r\n\x01\r\n4\r\n0101\r\n%"));
+    // 陳恒 in Windows Big5: B3 AF F9 DA.
+    EXPECT_EQ(encode_message(message_type::query, {u"3"_qs, u"7"_qs, u"陳恒"_qs}),
+              QByteArray("@\r\n\x06\r\n3\r\n7\r\n\xB3\xAF\xF9\xDA\r\n%"));
+    EXPECT_EQ(encode_broadcast(u"陳恒 5%"_qs), QByteArray("@#\xB3\xAF\xF9\xDA 5%%"));
+    EXPECT_EQ(decode_broadcast("@#\xB3\xAF\xF9\xDA%"), u"陳恒"_qs);
+    EXPECT_FALSE(decode_broadcast("@\r\n\x04\r\n1\r\n%").has_value());
+}
+
+struct DecodeCase
+{
+    const char *bytes;
+    std::optional<RemoteMessage> expected;
+};
+
+class MessageDecoding : public ::testing::TestWithParam<DecodeCase>
+{};
+
+TEST_P(MessageDecoding, ChecksFirstAndLastLine)
+{
+    EXPECT_EQ(decode_message(QByteArray(GetParam().bytes)), GetParam().expected)
+        << GetParam().bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageDecoding,
+    ::testing::Values(DecodeCase{"@\r\n\x02\r\n3\r\n%", RemoteMessage{2, {u"3"_qs}}},
+                      DecodeCase{"@\r\n\x01\r\n0000012345\r\npw\r\n\xB3\xAF\xF9\xDA\r\n%",
+                                 RemoteMessage{1, {u"0000012345"_qs, u"pw"_qs, u"陳恒"_qs}}},
+                      DecodeCase{"@\r\n\x06\r\n%", RemoteMessage{6, {}}},
+                      DecodeCase{"@\r\nxy\r\n1\r\n%", RemoteMessage{0, {u"1"_qs}}},
+                      DecodeCase{"@\r\n%", RemoteMessage{0, {}}},
+                      DecodeCase{"@\r\n\x02\r\n3\r\n%\r\n", std::nullopt}, // trailing line end
+                      DecodeCase{"x@\r\n\x02\r\n%", std::nullopt},
+                      DecodeCase{"@\r\n\x02\r\n3", std::nullopt}, DecodeCase{"", std::nullopt}));
+
+// Feeds the chunks one after another; the messages taken and whether the
+// buffer stayed whole.
+std::pair<QList<QByteArray>, bool> buffered(const QList<QByteArray> &chunks)
+{
+    MessageBuffer buffer;
+    QList<QByteArray> messages;
+    bool whole = true;
+    for (const QByteArray &chunk : chunks)
+        whole = buffer.feed(chunk, messages) && whole;
+    return {messages, whole};
+}
+
+const QByteArray kQuery("@\r\n\x06\r\n0\r\n2\r\n%");
+const QByteArray kLogin("@\r\n\x01\r\n0000012345\r\n%\r\nguard\r\n%"); // password "%"
+
+TEST(MessageBuffer, TakesWholeMessagesHoweverTheyArrive)
+{
+    EXPECT_EQ(buffered({kQuery.left(4), kQuery.mid(4, 5), kQuery.mid(9)}),
+              std::make_pair(QList<QByteArray>{kQuery}, true));
+    EXPECT_EQ(buffered({kQuery + kLogin}),
+              std::make_pair(QList<QByteArray>({kQuery, kLogin}), true));
+    // A "%" line inside a message is a field, not its end.
+    EXPECT_EQ(buffered({kLogin.left(20), kLogin.mid(20)}),
+              std::make_pair(QList<QByteArray>{kLogin}, true));
+    EXPECT_EQ(buffered({kQuery.left(kQuery.size() - 1)}),
+              std::make_pair(QList<QByteArray>{}, true));
+}
+
+TEST(MessageBuffer, BrokenStreamsCloseTheConnection)
+{
+    EXPECT_EQ(buffered({kQuery + "\r\n"}), std::make_pair(QList<QByteArray>{}, false));
+    EXPECT_EQ(buffered({kQuery, "\r\n"}), std::make_pair(QList<QByteArray>{kQuery}, false));
+    EXPECT_EQ(buffered({"x" + kQuery}), std::make_pair(QList<QByteArray>{}, false));
+    EXPECT_EQ(buffered({kQuery, "x"}), std::make_pair(QList<QByteArray>{kQuery}, false));
+
+    MessageBuffer buffer;
+    QList<QByteArray> messages;
+    EXPECT_TRUE(
+        buffer.feed("@\r\n\x01\r\n" + QByteArray(MessageBuffer::kMaxBytes - 6, 'a'), messages));
+    EXPECT_FALSE(buffer.feed("a", messages));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+} // namespace vestra
