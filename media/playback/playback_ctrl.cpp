@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
 #include "media/decode/video_decoder.h"
+#include "media/export/avi_export.h"
 #include "media/playback/period_source.h"
 
 #include <QBuffer>

@@ -10,11 +10,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace vestra {
 
 class AudioDecoder;
+class AviExport;
 class VideoDecoder;
 
 // Results of the control's operations; docs/playback-control.md lists them.
@@ -25,9 +27,12 @@ inline constexpr int open_failed = 1102;  // the clip cannot be opened
 inline constexpr int bad_value = 1103;    // a speed, time or format the control does not take
 inline constexpr int wrong_state =
     1105; // Pause while not playing, Resume or NextFrame while not paused
-inline constexpr int no_next_frame = 1106;   // NextFrame at the end of what is played
-inline constexpr int no_picture = 1107;      // a snapshot before any picture was shown
-inline constexpr int write_failed = 1108;    // the snapshot file cannot be written
+inline constexpr int no_next_frame = 1106; // NextFrame at the end of what is played
+inline constexpr int no_picture = 1107;    // a snapshot before any picture was shown
+inline constexpr int write_failed = 1108;  // the snapshot file cannot be written
+inline constexpr int converting = 1109;    // an AVI conversion is running already
+inline constexpr int no_avi_file = 1111;   // OnRequestAVIFileName gave no file name
+inline constexpr int avi_failed = 1112;    // the AVI file cannot be started; status_text() says why
 inline constexpr int nothing_matched = 3001; // nothing recorded in the searched time
 } // namespace playback_result
 
@@ -55,6 +60,12 @@ enum ENotifyTimeType : int {
     ePlayTime = 1,
     eNoMatchAtTime = 2,       // time: 6 numbers, nothing is recorded then
     eNoMatchAtTimePeriod = 3, // time: 12 numbers, start and end of a period without recording
+};
+
+// Codes of OnAVINotify.
+enum EAVINotifyStatusCode : int {
+    eConversionStopped = 1, // first: 1 stopped by StopAVIConversion, 0 at the end; second: KB
+    eConversionFailed = 2,  // first: the result code (1108); second: KB kept
 };
 
 // Speeds: n times real time for 1 to 16, 1/n for -2 to -16, 0 as fast as
@@ -130,6 +141,26 @@ public:
     int CloseLocation();
     int CloseDatabase();
 
+    // AVI conversion of the limited period (see AviExport). The compressor
+    // choice is kept in QSettings under the sub key, "as recorded" (stream
+    // copy) unless a FFmpeg encoder was chosen.
+    void AVIRegSubKey(const QString &key) { avi_sub_key_ = key; }
+    // Asks the user through the chooser; not set: bad_value.
+    using Chooser = std::function<std::optional<int>(const QString &title,
+                                                     const QStringList &choices, int current)>;
+    void set_chooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    int ChooseAVIVideoCompressor(const QString &title);
+    QString avi_video_compressor() const; // empty: as recorded
+    // Raises OnRequestAVIFileName, whose handler names the file by AVIFileName.
+    int StartAVIConversion();
+    int StopAVIConversion();
+    void AVIFileName(const QString &path) { avi_file_name_ = path; }
+    bool converting() const { return avi_ != nullptr; }
+    int avi_progress_per_mille() const;
+    // Timer handler of the conversion: writes the next frames.
+    void avi_tick();
+    static constexpr int avi_frames_per_tick = 10; // keeps the window responsive
+
     // Shows the picture at time_ms (local milliseconds), decoding from the
     // key frame before it; playback goes on from there when playing.
     int seek_to_ms(qint64 time_ms);
@@ -156,6 +187,8 @@ signals:
     void OnRequestNextPlayFileName();
     void OnPlaybackStatus(int code, qint64 first, qint64 second);
     void OnNotifyTime(int code, const QList<int> &time);
+    void OnRequestAVIFileName(const QList<int> &start, const QList<int> &end);
+    void OnAVINotify(int code, qint64 first, qint64 second);
     void picture_changed();
 
 private:
@@ -166,6 +199,7 @@ private:
     // Opens the limited period as the source unless a source is open.
     bool open_period();
     void notify_no_match(const Period &period);
+    void end_conversion(bool stopped);
     void start_clock(qint64 media_ms);
     qint64 media_now() const;
     // Decodes one packet; true when a picture came out.
@@ -199,6 +233,11 @@ private:
     int speed_ = eNormal;
     int method_ = eFullRange;
     QList<EventRow> events_; // the matched-event list last handed out
+    QString avi_sub_key_ = u"Software/VideoVendor/MediaAVISetting"_qs;
+    Chooser chooser_;
+    QString avi_file_name_;
+    std::unique_ptr<AviExport> avi_;
+    QTimer avi_timer_;
     qint64 anchor_media_ms_ = 0;
     qint64 anchor_wall_ms_ = 0;
     qint64 position_ms_ = 0;

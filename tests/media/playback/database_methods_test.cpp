@@ -2,7 +2,10 @@
 #include "media/playback/playback_ctrl.h"
 #include "media/recdb/location_writer.h"
 #include "tests/media/playback/test_clips.h"
+#include "tests/support/tool_run.h"
 
+#include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -35,7 +38,7 @@ TimeParts local_parts(int minute, int second)
 // pictures a second: 2 s quiet, 2 s with input 2 on, 2 s with motion in window
 // 3, 2 s with inputs 1 and 4 on, and, in a recording of its own a minute later, 2 s
 // quiet.
-class MatchedEvents : public ::testing::Test
+class YardDatabase : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -72,9 +75,9 @@ protected:
     ScopedClock use_clock{clock};
     PlaybackCtrl ctrl{std::make_unique<NoAudio>()};
 };
-QTemporaryDir *MatchedEvents::folder = nullptr;
+QTemporaryDir *YardDatabase::folder = nullptr;
 
-TEST_F(MatchedEvents, InputChangesAndMotionTriggersFromThePacketHeaders)
+TEST_F(YardDatabase, InputChangesAndMotionTriggersFromThePacketHeaders)
 {
     QList<EventRow> events;
     ASSERT_EQ(ctrl.GetMatchedEventList(events), browse_result::ok);
@@ -107,7 +110,7 @@ TEST_F(MatchedEvents, InputChangesAndMotionTriggersFromThePacketHeaders)
     EXPECT_EQ(ctrl.GetMatchedEventList(events), browse_result::nothing_recorded);
 }
 
-TEST_F(MatchedEvents, PlayMethodsTestedAndSetOnWhatIsRecordedInTheLimitedPeriod)
+TEST_F(YardDatabase, PlayMethodsTestedAndSetOnWhatIsRecordedInTheLimitedPeriod)
 {
     QSignalSpy notified(&ctrl, &PlaybackCtrl::OnNotifyTime);
     EXPECT_EQ(ctrl.SetPlaybackMethod(0), playback_result::bad_value);
@@ -146,7 +149,7 @@ TEST_F(MatchedEvents, PlayMethodsTestedAndSetOnWhatIsRecordedInTheLimitedPeriod)
     EXPECT_EQ(ctrl.SetPlaybackMethod(eFullRange, true), browse_result::nothing_chosen);
 }
 
-TEST_F(MatchedEvents, CurrentEventShowsTheStartOfTheEventOrInterval)
+TEST_F(YardDatabase, CurrentEventShowsTheStartOfTheEventOrInterval)
 {
     ASSERT_EQ(ctrl.SetPlaybackMethod(eMatchedEvents), playback_result::ok);
     QList<EventRow> events;
@@ -161,6 +164,100 @@ TEST_F(MatchedEvents, CurrentEventShowsTheStartOfTheEventOrInterval)
     ASSERT_EQ(ctrl.CurrentEvent(1), playback_result::ok);
     EXPECT_EQ(ctrl.CurrentTimeSec(), local_s(1, 0));
     EXPECT_EQ(ctrl.CurrentEvent(2), playback_result::bad_value);
+}
+
+// Frames ffprobe counts in the file's video stream; -1 when it cannot read it.
+int probed_frames(const QString &path)
+{
+    const auto run = testing::run_tool(
+        u"ffprobe"_qs,
+        {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs, u"v:0"_qs,
+         u"-show_entries"_qs, u"stream=nb_read_frames"_qs, u"-of"_qs, u"csv=p=0"_qs, path});
+    bool ok = false;
+    const int frames = run.out.trimmed().toInt(&ok);
+    return run.exit_code == 0 && ok ? frames : -1;
+}
+
+TEST_F(YardDatabase, CompressorChoiceKeptInTheSettingsUnderTheSubKey)
+{
+    QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
+    ctrl.AVIRegSubKey(u"Software\\Test\\AVI"_qs);
+    EXPECT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::bad_value);
+    EXPECT_EQ(ctrl.avi_video_compressor(), QString());
+
+    QStringList offered;
+    int current = -1;
+    std::optional<int> answer = 1;
+    ctrl.set_chooser([&](const QString &title, const QStringList &choices, int now) {
+        EXPECT_EQ(title, u"Pick"_qs);
+        offered = choices;
+        current = now;
+        return answer;
+    });
+    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::ok);
+    ASSERT_GE(offered.size(), 2) << "no AVI encoder offered";
+    EXPECT_EQ(current, 0); // as recorded
+    const QString chosen = offered[1].section(u' ', 0, 0);
+    EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
+    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/VideoCompressor"_qs).toString(), chosen);
+
+    answer = std::nullopt; // cancelled: the choice stays
+    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::ok);
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
+    QSettings().remove(u"Software"_qs);
+}
+
+TEST_F(YardDatabase, ConvertsTheLimitedPeriodToAviAndStops)
+{
+    QTemporaryDir out;
+    QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
+    QSignalSpy notified(&ctrl, &PlaybackCtrl::OnAVINotify);
+    QList<QList<int>> asked;
+    QString name = out.filePath(u"a.avi"_qs);
+    QObject::connect(&ctrl, &PlaybackCtrl::OnRequestAVIFileName, &ctrl,
+                     [&](const QList<int> &start, const QList<int> &end) {
+                         asked = {start, end};
+                         ctrl.AVIFileName(name);
+                     });
+    const PeriodParts period{local_parts(0, 0), local_parts(0, 5)};
+    ASSERT_EQ(ctrl.SetLimitedPeriod(period), browse_result::ok);
+
+    ASSERT_EQ(ctrl.StartAVIConversion(), playback_result::ok);
+    EXPECT_EQ(asked, (QList<QList<int>>{QList<int>(period.start.begin(), period.start.end()),
+                                        QList<int>(period.end.begin(), period.end.end())}));
+    EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::converting);
+    for (int i = 0; i < 100 && ctrl.converting(); ++i)
+        ctrl.avi_tick();
+    ASSERT_FALSE(ctrl.converting());
+    ASSERT_EQ(notified.count(), 1);
+    EXPECT_EQ(notified[0][0].toInt(), eConversionStopped);
+    EXPECT_EQ(notified[0][1].toLongLong(), 0);
+    EXPECT_EQ(notified[0][2].toLongLong(), (QFileInfo(name).size() + 1023) / 1024);
+    EXPECT_EQ(probed_frames(name), 30); // 6 s at 5 pictures a second
+
+    // Stopped after one tick: a playable file of what was written, reported as interrupted.
+    name = out.filePath(u"b.avi"_qs);
+    ASSERT_EQ(ctrl.StartAVIConversion(), playback_result::ok);
+    ctrl.avi_tick();
+    EXPECT_EQ(ctrl.StopAVIConversion(), playback_result::ok);
+    ASSERT_EQ(notified.count(), 2);
+    EXPECT_EQ(notified[1][0].toInt(), eConversionStopped);
+    EXPECT_EQ(notified[1][1].toLongLong(), 1);
+    EXPECT_EQ(probed_frames(name), PlaybackCtrl::avi_frames_per_tick);
+    EXPECT_EQ(ctrl.StopAVIConversion(), playback_result::wrong_state);
+
+    name.clear();
+    EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::no_avi_file);
+    name = out.filePath(u"none/c.avi"_qs);
+    EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::avi_failed);
+    EXPECT_FALSE(ctrl.status_text().isEmpty());
+    ASSERT_EQ(ctrl.SetLimitedPeriod({local_parts(0, 30), local_parts(0, 40)}), browse_result::ok);
+    name = out.filePath(u"d.avi"_qs);
+    EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::avi_failed);
+    EXPECT_FALSE(QFileInfo::exists(name));
 }
 
 } // namespace

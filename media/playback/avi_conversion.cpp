@@ -1,0 +1,101 @@
+// The playback control's AVI conversion of the limited period.
+#include "media/export/avi_encoders.h"
+#include "media/export/avi_export.h"
+#include "media/playback/playback_ctrl.h"
+
+#include <QSettings>
+
+namespace vestra {
+namespace {
+
+QString video_key(QString sub_key)
+{
+    return sub_key.replace(u'\\', u'/') + u"/VideoCompressor"_qs;
+}
+
+QList<int> as_list(const TimeParts &parts)
+{
+    return QList<int>(parts.begin(), parts.end());
+}
+
+} // namespace
+
+int PlaybackCtrl::ChooseAVIVideoCompressor(const QString &title)
+{
+    if (!chooser_)
+        return playback_result::bad_value;
+    QStringList names{QString()};
+    QStringList choices{u"As recorded (copy)"_qs};
+    for (const AviEncoder &encoder : avi_video_encoders()) {
+        names.append(encoder.name);
+        choices.append(encoder.name + u" - "_qs + encoder.description);
+    }
+    const auto chosen = chooser_(title, choices, std::max(0, int(names.indexOf(avi_video_compressor()))));
+    if (chosen && *chosen >= 0 && *chosen < names.size())
+        QSettings().setValue(video_key(avi_sub_key_), names[*chosen]);
+    return playback_result::ok;
+}
+
+QString PlaybackCtrl::avi_video_compressor() const
+{
+    return QSettings().value(video_key(avi_sub_key_)).toString();
+}
+
+int PlaybackCtrl::StartAVIConversion()
+{
+    if (avi_)
+        return playback_result::converting;
+    if (!browser_.segment_chosen())
+        return browse_result::nothing_chosen;
+    const Period period = browser_.limited();
+    avi_file_name_.clear();
+    emit OnRequestAVIFileName(as_list(time_parts(period.start)), as_list(time_parts(period.end)));
+    if (avi_file_name_.isEmpty())
+        return playback_result::no_avi_file;
+    auto job = std::make_unique<AviExport>(browser_.limited_files(), qint64(period.start) * 1000,
+                                           qint64(period.end) * 1000 + 999,
+                                           avi_video_compressor());
+    if (!job->start(avi_file_name_)) {
+        status_text_ = job->error();
+        return playback_result::avi_failed;
+    }
+    avi_ = std::move(job);
+    avi_timer_.setInterval(0);
+    connect(&avi_timer_, &QTimer::timeout, this, &PlaybackCtrl::avi_tick, Qt::UniqueConnection);
+    avi_timer_.start();
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::StopAVIConversion()
+{
+    if (!avi_)
+        return playback_result::wrong_state;
+    end_conversion(true);
+    return playback_result::ok;
+}
+
+int PlaybackCtrl::avi_progress_per_mille() const
+{
+    return avi_ ? avi_->progress_per_mille() : 0;
+}
+
+void PlaybackCtrl::avi_tick()
+{
+    if (avi_ && !avi_->step(avi_frames_per_tick))
+        end_conversion(false);
+}
+
+void PlaybackCtrl::end_conversion(bool stopped)
+{
+    avi_timer_.stop();
+    const std::unique_ptr<AviExport> job = std::move(avi_);
+    const bool written = job->error().isEmpty() && job->finish();
+    if (!written) {
+        status_text_ = job->error();
+        emit OnAVINotify(eConversionFailed, playback_result::write_failed, job->size_kb());
+        return;
+    }
+    emit OnAVINotify(eConversionStopped, stopped && job->interrupted() ? 1 : 0, job->size_kb());
+}
+
+} // namespace vestra
