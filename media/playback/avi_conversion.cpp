@@ -30,7 +30,8 @@ int PlaybackCtrl::ChooseAVIVideoCompressor(const QString &title)
         names.append(encoder.name);
         choices.append(encoder.name + u" - "_qs + encoder.description);
     }
-    const auto chosen = chooser_(title, choices, std::max(0, int(names.indexOf(avi_video_compressor()))));
+    const auto chosen =
+        chooser_(title, choices, std::max(0, int(names.indexOf(avi_video_compressor()))));
     if (chosen && *chosen >= 0 && *chosen < names.size())
         QSettings().setValue(video_key(avi_sub_key_), names[*chosen]);
     return playback_result::ok;
@@ -53,8 +54,7 @@ int PlaybackCtrl::StartAVIConversion()
     if (avi_file_name_.isEmpty())
         return playback_result::no_avi_file;
     auto job = std::make_unique<AviExport>(browser_.limited_files(), qint64(period.start) * 1000,
-                                           qint64(period.end) * 1000 + 999,
-                                           avi_video_compressor());
+                                           qint64(period.end) * 1000 + 999, avi_video_compressor());
     if (!job->start(avi_file_name_)) {
         status_text_ = job->error();
         return playback_result::avi_failed;
