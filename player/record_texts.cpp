@@ -10,7 +10,8 @@ QString two(int value)
     return QString::number(value).rightJustified(2, u'0');
 }
 
-QString join_flags(std::uint32_t flags, std::initializer_list<std::pair<std::uint32_t, QString>> texts)
+QString join_flags(std::uint32_t flags,
+                   std::initializer_list<std::pair<std::uint32_t, QString>> texts)
 {
     QStringList parts;
     for (const auto &[flag, text] : texts) {
@@ -32,8 +33,8 @@ TimeParts parts_from(const QList<int> &time, qsizetype from)
 
 QString format_time_parts(const TimeParts &parts)
 {
-    return QString::number(parts[0]).rightJustified(4, u'0') + u'/' + two(parts[1]) + u'/' +
-           two(parts[2]) + u' ' + two(parts[3]) + u':' + two(parts[4]) + u':' + two(parts[5]);
+    return QString::number(parts[0]).rightJustified(4, u'0') + u'/' + two(parts[1]) + u'/'
+           + two(parts[2]) + u' ' + two(parts[3]) + u':' + two(parts[4]) + u':' + two(parts[5]);
 }
 
 QString video_format_text(std::uint32_t flags)
@@ -43,17 +44,19 @@ QString video_format_text(std::uint32_t flags)
 
 QString audio_format_text(std::uint32_t flags)
 {
-    return join_flags(flags,
-                      {{256, u"16K"_qs}, {512, u"8K"_qs}, {1024, u"stereo"_qs}, {2048, u"mobile"_qs}});
+    return join_flags(
+        flags, {{256, u"16K"_qs}, {512, u"8K"_qs}, {1024, u"stereo"_qs}, {2048, u"mobile"_qs}});
 }
 
 QString interval_item_text(const IntervalRow &row)
 {
     const bool video = row.kind != 2;
     const bool audio = row.kind != 1;
-    QString text = format_time_parts(row.period.start) + u" ~ "_qs +
-                   format_time_parts(row.period.end) + u' ' +
-                   (video && audio ? u"A/V"_qs : video ? u"V"_qs : u"A"_qs);
+    QString text = format_time_parts(row.period.start) + u" ~ "_qs
+                   + format_time_parts(row.period.end) + u' '
+                   + (video && audio ? u"A/V"_qs
+                      : video        ? u"V"_qs
+                                     : u"A"_qs);
     const QString video_text = video ? video_format_text(row.video_flags) : QString();
     const QString audio_text = audio ? audio_format_text(row.audio_flags) : QString();
     if (!video_text.isEmpty())
@@ -68,9 +71,18 @@ std::optional<PeriodParts> interval_item_period(const QString &item)
     if (item.size() < 41)
         return std::nullopt;
     // 1-based positions of the twelve fields and their widths.
-    static constexpr std::array<std::pair<int, int>, 12> fields = {
-        {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2},
-         {23, 4}, {28, 2}, {31, 2}, {34, 2}, {37, 2}, {40, 2}}};
+    static constexpr std::array<std::pair<int, int>, 12> fields = {{{1, 4},
+                                                                    {6, 2},
+                                                                    {9, 2},
+                                                                    {12, 2},
+                                                                    {15, 2},
+                                                                    {18, 2},
+                                                                    {23, 4},
+                                                                    {28, 2},
+                                                                    {31, 2},
+                                                                    {34, 2},
+                                                                    {37, 2},
+                                                                    {40, 2}}};
     std::array<int, 12> values{};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         bool ok = false;
@@ -88,15 +100,15 @@ std::optional<PeriodParts> interval_item_period(const QString &item)
 
 QString event_item_text(const EventRow &row)
 {
-    return format_time_parts(row.interval.period.start) + u" ~ "_qs +
-           format_time_parts(row.interval.period.end) + u"  t="_qs + QString::number(row.type) +
-           u" v="_qs + QString::number(row.value);
+    return format_time_parts(row.interval.period.start) + u" ~ "_qs
+           + format_time_parts(row.interval.period.end) + u"  t="_qs + QString::number(row.type)
+           + u" v="_qs + QString::number(row.value);
 }
 
 QString file_stamp(const TimeParts &parts)
 {
-    return QString::number(parts[0]).rightJustified(4, u'0') + two(parts[1]) + two(parts[2]) +
-           two(parts[3]) + two(parts[4]) + two(parts[5]);
+    return QString::number(parts[0]).rightJustified(4, u'0') + two(parts[1]) + two(parts[2])
+           + two(parts[3]) + two(parts[4]) + two(parts[5]);
 }
 
 QString avi_notify_text(int code, qint64 first, qint64 second)

@@ -29,7 +29,8 @@ TEST(IntervalItem, PeriodAtFixedPositionsThenKindAndFormats)
     };
     for (const auto &c : cases) {
         const QString text = interval_item_text({kPeriod, c.kind, c.audio, c.video});
-        EXPECT_EQ(text, u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59"_qs + QString::fromUtf8(c.tail));
+        EXPECT_EQ(text,
+                  u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59"_qs + QString::fromUtf8(c.tail));
         EXPECT_EQ(interval_item_period(text), kPeriod);
     }
     EXPECT_EQ(interval_item_period(u"2008/05/01 09:30:05 ~ 2008/05/01"_qs), std::nullopt);

@@ -1,0 +1,43 @@
+#include "player/period_checks.h"
+
+#include "player/record_texts.h"
+
+namespace vestra {
+
+std::optional<QString> period_check_message(const PeriodParts &chosen, const PeriodParts &segment,
+                                            PeriodCheckBy by)
+{
+    // Parts compare in order: date first, then time of day.
+    if (chosen.start < segment.start) {
+        return (by == PeriodCheckBy::dialog ? u"The starting time could not be less than "_qs
+                                            : u"起始時間不可以小於"_qs) +
+               format_time_parts(segment.start);
+    }
+    if (chosen.end > segment.end)
+        return u"The ending time could not be greater than "_qs + format_time_parts(segment.end);
+    if (chosen.end < chosen.start)
+        return u"起始時間 小於 終止時間，請輸入有效時間"_qs;
+    return std::nullopt;
+}
+
+QStringList speed_items()
+{
+    QStringList items;
+    for (int times = 16; times >= 1; --times)
+        items.append(QString::number(times) + u'X');
+    for (int part = 2; part <= 16; ++part)
+        items.append(u"1/"_qs + QString::number(part));
+    items.append(u"Free GO!"_qs);
+    return items;
+}
+
+int speed_value(int position)
+{
+    if (position < 16)
+        return 16 - position;
+    if (position < 31)
+        return -(position - 14);
+    return 0;
+}
+
+} // namespace vestra
