@@ -1,5 +1,10 @@
 #include "station/main_form.h"
 
+#include "common/text_file.h"
+#include "sim/msgclient/message_client.h"
+#include "station/link/controller_link.h"
+#include "station/message.h"
+
 #include "common/twips.h"
 #include "doorparams/door_list.h"
 #include "doorparams/para_file.h"
@@ -350,6 +355,61 @@ TEST_F(MainWindow, PanelsShowTheirControllersState)
     ASSERT_TRUE(sim.drop(ports[1]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !release->isEnabled(); }));
     EXPECT_EQ(second->findChild<QLabel *>(u"Label1_0"_qs)->text(), u"Off-Line");
+}
+
+TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
+{
+    CardReaderSimulator sim;
+    sim.set_trace(false);
+    const quint16 controller = sim.add_controller(0, 1, "pw");
+    ASSERT_NE(controller, 0);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"logs"_qs)));
+    DoorParameters params = DoorParameters::new_file_defaults();
+    params.set_text(DoorSlot::location, u"大門"_qs);
+    params.set_text(DoorSlot::reader_station, u"1"_qs);
+    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+    params.set_text(DoorSlot::reader_port, QString::number(controller));
+    params.set_text(DoorSlot::reader_password, u"pw"_qs);
+    params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
+    ASSERT_TRUE(para_write(dir.filePath(u"d.zel"_qs), params));
+    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), {dir.filePath(u"d.zel"_qs)}));
+    auto form = start();
+    auto *panel = qobject_cast<Vestra *>(form->panel_windows()[0]->widget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->panel().release_enabled(); }));
+    panel->panel().link()->poll_tick(); // the door goes On-Line; an Off-Line door is not opened
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->panel().link()->online(); }));
+    // Level 4 with station 1 in its mask, and a level-2 onlooker.
+    ASSERT_TRUE(form->cards().append({u"0000012345"_qs, u"王小明"_qs, u"41"_qs, {}, u"pw4"_qs}));
+    ASSERT_TRUE(form->cards().append({u"0000012346"_qs, u"林"_qs, u"2"_qs, {}, u"pw2"_qs}));
+    const quint16 port =
+        qobject_cast<Message *>(form->message_window()->widget())->service().port();
+
+    MessageClient guard(u"guard"_qs), onlooker(u"onlooker"_qs);
+    guard.connect_to(u"127.0.0.1"_qs, port);
+    onlooker.connect_to(u"127.0.0.1"_qs, port);
+    guard.login(u"0000012345"_qs, u"pw4"_qs, u"guard"_qs);
+    onlooker.login(u"0000012346"_qs, u"pw2"_qs, u"onlooker"_qs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !guard.messages().isEmpty() && !onlooker.messages().isEmpty(); }));
+    EXPECT_EQ(guard.messages()[0], (RemoteMessage{1, {u"4"_qs, u"1"_qs}}));
+
+    onlooker.command(0, 0); // level 2: not allowed
+    guard.command(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->state().remote_card[0].isEmpty(); }));
+    EXPECT_EQ(form->state().remote_card[0], u"0000012345");
+    EXPECT_EQ(sim.stats(controller)->relay_ons, 0) << "the command waits for the door's tick";
+    panel->panel().link()->poll_tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.stats(controller)->relay_ons == 1; }));
+    EXPECT_TRUE(form->state().remote_card[0].isEmpty());
+
+    QString logs;
+    for (const QString &name : QDir(dir.filePath(u"logs"_qs)).entryList(QDir::Files))
+        logs += read_text_file(dir.filePath(u"logs/"_qs + name)).value_or(QString());
+    EXPECT_TRUE(logs.contains(u"0000012345"_qs)) << logs.toStdString();
+    EXPECT_TRUE(logs.contains(u"遙控開門"_qs)) << logs.toStdString();
+    // The panel's message reaches the message window's event list.
+    EXPECT_TRUE(form->state().event_list().contains(u"遙控開門:0000012345"_qs))
+        << form->state().event_list().toStdString();
 }
 
 TEST_F(MainWindow, PanelLayoutTextsAndColours)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "station/message/message_codec.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QTcpSocket>
+
+namespace vestra {
+
+// A remote client of the station's message service: logs in with a card,
+// sends door, command and query messages, and decodes every message it
+// receives (answers, doorbell and alarm notices, broadcasts).
+class MessageClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MessageClient(QString name = QStringLiteral("client"), QObject *parent = nullptr);
+
+    void connect_to(const QString &host, quint16 port);
+    bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    QString name() const { return name_; }
+
+    void login(const QString &card_no, const QString &password, const QString &user);
+    void door(int door);              // type 2
+    void command(int door, int code); // type 3: 0 open, 1 arm, 2 release, 3 disarm
+    void query(int sub_code, int number, const QString &holder = {}); // type 6
+    void send_raw(const QByteArray &bytes);
+
+    // What came so far, in order: typed messages and broadcast texts.
+    const QList<RemoteMessage> &messages() const { return messages_; }
+    const QStringList &broadcasts() const { return broadcasts_; }
+
+    // A received message in words.
+    static QString describe(const RemoteMessage &message);
+
+signals:
+    void message_received(const vestra::RemoteMessage &message);
+    void broadcast_received(const QString &text);
+    // One printable line per event, time-stamped: what came, or the link.
+    void line(const QString &text);
+
+private:
+    void read();
+    void say(const QString &text);
+
+    QString name_;
+    QTcpSocket socket_;
+    QByteArray buffer_;
+    QString card_no_;
+    QList<RemoteMessage> messages_;
+    QStringList broadcasts_;
+};
+
+// Cuts the station's stream into messages: each ends at a "%" followed by
+// the next "@" or by the end of what has come (the station sends no line
+// end after "%").
+QList<QByteArray> take_station_messages(QByteArray &buffer);
+
+} // namespace vestra
