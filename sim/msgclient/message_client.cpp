@@ -23,7 +23,10 @@ MessageClient::MessageClient(QString name, QObject *parent)
     , name_(std::move(name))
 {
     connect(&socket_, &QTcpSocket::readyRead, this, &MessageClient::read);
-    connect(&socket_, &QTcpSocket::connected, this, [this] { say(QStringLiteral("connected")); });
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        say(QStringLiteral("connected"));
+    });
     connect(&socket_, &QTcpSocket::disconnected, this,
             [this] { say(QStringLiteral("disconnected")); });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this] {

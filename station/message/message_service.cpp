@@ -143,6 +143,8 @@ void MessageService::accept_connections()
         auto slot = std::make_unique<Slot>();
         slot->number = static_cast<int>(free - slots_.begin());
         slot->socket = socket;
+        // Answers are small and each is awaited: no waiting to fill a packet.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         bool v4 = false;
         const quint32 ipv4 = socket->peerAddress().toIPv4Address(&v4);
         slot->address = v4 ? QHostAddress(ipv4).toString() : socket->peerAddress().toString();
