@@ -11,10 +11,27 @@ ChildWindow::ChildWindow(QWidget *content, CloseBox close_box, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(content);
+    hide_close_box();
+}
+
+void ChildWindow::hide_close_box()
+{
     if (!user_closable_) {
         setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                        | Qt::WindowMinimizeButtonHint);
     }
+}
+
+bool ChildWindow::event(QEvent *event)
+{
+    const bool handled = QMdiSubWindow::event(event);
+    // The title bar's buttons are settled only once the window is in its area.
+    if (event->type() == QEvent::ParentChange && !settling_flags_) {
+        settling_flags_ = true; // setting the flags changes the parent again
+        hide_close_box();
+        settling_flags_ = false;
+    }
+    return handled;
 }
 
 void ChildWindow::unload()

@@ -26,11 +26,15 @@ public:
     bool busy() const;
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void hide_close_box();
+
     bool user_closable_;
     bool unloading_ = false;
+    bool settling_flags_ = false;
 };
 
 } // namespace vestra
