@@ -10,8 +10,8 @@ std::optional<QString> period_check_message(const PeriodParts &chosen, const Per
     // Parts compare in order: date first, then time of day.
     if (chosen.start < segment.start) {
         return (by == PeriodCheckBy::dialog ? u"The starting time could not be less than "_qs
-                                            : u"起始時間不可以小於"_qs) +
-               format_time_parts(segment.start);
+                                            : u"起始時間不可以小於"_qs)
+               + format_time_parts(segment.start);
     }
     if (chosen.end > segment.end)
         return u"The ending time could not be greater than "_qs + format_time_parts(segment.end);
