@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkInterface>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,10 +43,11 @@ Message::Message(StationState &state, const CardRegistry &cards, quint16 port, Q
     connection_message_->setObjectName(QStringLiteral("connection_message"));
     connection_message_->setReadOnly(true);
 
-    event_list_ = new QLabel(this);
+    // A scrolling box, so sixteen wrapped lines never spill over the
+    // broadcast row; it follows the newest line at the bottom.
+    event_list_ = new QPlainTextEdit(this);
     event_list_->setObjectName(QStringLiteral("event_list"));
-    event_list_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    event_list_->setWordWrap(true);
+    event_list_->setReadOnly(true);
 
     broadcast_text_ = new QLineEdit(this);
     broadcast_text_->setObjectName(QStringLiteral("broadcast_text"));
@@ -65,8 +67,8 @@ Message::Message(StationState &state, const CardRegistry &cards, quint16 port, Q
     broadcast_row->addWidget(send);
     layout->addLayout(broadcast_row);
 
-    event_list_->setText(state.event_list());
-    connect(&state, &StationState::event_list_changed, event_list_, &QLabel::setText);
+    show_events(state.event_list());
+    connect(&state, &StationState::event_list_changed, this, &Message::show_events);
     connect(&service_, &MessageService::online_list_changed, this,
             [this](const QStringList &lines) {
                 online_list_->clear();
@@ -79,6 +81,13 @@ Message::Message(StationState &state, const CardRegistry &cards, quint16 port, Q
     connect(broadcast_text_, &QLineEdit::returnPressed, this, &Message::send_broadcast);
 
     service_.start(port);
+}
+
+void Message::show_events(const QString &events)
+{
+    event_list_->setPlainText(events);
+    event_list_->moveCursor(QTextCursor::End);
+    event_list_->ensureCursorVisible();
 }
 
 void Message::send_broadcast()

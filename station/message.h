@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QListWidget;
 
@@ -31,10 +31,11 @@ public:
     MessageService &service() { return service_; }
 
 private:
+    void show_events(const QString &events);
     void send_broadcast();
 
     MessageService service_;
-    QLabel *event_list_ = nullptr;
+    QPlainTextEdit *event_list_ = nullptr;
     QListWidget *online_list_ = nullptr;
     QLineEdit *connection_message_ = nullptr;
     QLineEdit *broadcast_text_ = nullptr;

@@ -26,8 +26,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -166,8 +168,12 @@ TEST_F(MainWindow, TwentyDoorsOpenSixteenTiledPanels)
                   QPoint((i % 4) * kPanelWidth, (i / 4) * kPanelHeight));
     }
     // Messages of the panels reach the message window's event list.
-    const QString events = form->message_window()->findChild<QLabel *>(u"event_list"_qs)->text();
-    EXPECT_TRUE(events.contains(u"15:門15/"));
+    // The box scrolls to keep the newest line in view instead of spilling over.
+    auto *events = form->message_window()->findChild<QPlainTextEdit *>(u"event_list"_qs);
+    EXPECT_TRUE(events->toPlainText().contains(u"15:門15/"));
+    const QScrollBar *scroll = events->verticalScrollBar();
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
 TEST_F(MainWindow, ResizeTilesAgainAndPlacesTheMessageWindow)
