@@ -6,6 +6,7 @@
 // not held up by the station's work after the relay. The reference is a
 // bare loopback round trip of the same sizes between the same two threads,
 // in the same run. Prints figures; never a pass/fail test.
+#include "bench/latency_stats.h"
 #include "common/clock.h"
 #include "doorparams/para_file.h"
 #include "sim/cardreader/card_reader_simulator.h"
@@ -48,25 +49,9 @@ constexpr int kDefaultPaceMs = 1000 / kDoors;
 constexpr int kReferencePaceMs = 1;
 int pace_ms = kDefaultPaceMs;
 
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-struct Percentiles
-{
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles percentiles(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) {
-        return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
-    };
-    return {at(0.50), at(0.99)};
-}
+using bench::micros;
+using bench::Percentiles;
+using bench::percentiles;
 
 // Card n: code 0010xxxx, so the last six hex digits differ for every card.
 std::uint32_t card_code(int n)

@@ -3,6 +3,7 @@
 // the card frame to its socket to the decoded report reaching the door
 // logic. The reference is the same 18 bytes over a bare loopback socket pair
 // in the same run. Prints figures; never a pass/fail test.
+#include "bench/latency_stats.h"
 #include "sim/cardreader/card_reader_simulator.h"
 #include "sim/cardreader/controller_frames.h"
 #include "station/link/controller_link.h"
@@ -30,25 +31,9 @@ constexpr int kReferenceWrites = 2000;
 // several seconds of polling instead of one busy burst.
 constexpr int kPaceMs = 1;
 
-double micros(Clock::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-struct Percentiles
-{
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles percentiles(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) {
-        return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
-    };
-    return {at(0.50), at(0.99)};
-}
+using bench::micros;
+using bench::Percentiles;
+using bench::percentiles;
 
 // Times each card report from the simulator's write to the sink.
 class LatencyRun : public vestra::DoorEventSink

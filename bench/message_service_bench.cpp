@@ -4,6 +4,7 @@
 // one-second poll timers, against the same station with no clients in the
 // same run. Figures only; never a pass/fail test.
 // Usage: message_service_bench [SECONDS]   (default 60 for each of the two runs)
+#include "bench/latency_stats.h"
 #include "sim/cardreader/card_reader_simulator.h"
 #include "sim/msgclient/message_client.h"
 #include "station/cards/card_registry.h"
@@ -32,14 +33,6 @@ constexpr int kQueryIntervalMs = 100;
 double millis(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double at(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
 struct Figures
@@ -136,8 +129,9 @@ int main(int argc, char **argv)
     const Figures loaded = run(seconds, kClients);
     std::printf("message service: %d doors polling, %d clients x 10 card queries/s, %d s\n", kDoors,
                 kClients, seconds);
-    std::printf("  answers: %zu, p50 %.3f ms, p99 %.3f ms\n", loaded.answers_ms.size(),
-                at(loaded.answers_ms, 0.50), at(loaded.answers_ms, 0.99));
+    const bench::Percentiles answers = bench::percentiles(loaded.answers_ms);
+    std::printf("  answers: %zu, p50 %.3f ms, p99 %.3f ms\n", loaded.answers_ms.size(), answers.p50,
+                answers.p99);
     std::printf("  worst poll lateness: %.1f ms with clients, %.1f ms without (ratio %.2f)\n",
                 loaded.worst_poll_late_ms, quiet.worst_poll_late_ms,
                 quiet.worst_poll_late_ms > 0 ? loaded.worst_poll_late_ms / quiet.worst_poll_late_ms
