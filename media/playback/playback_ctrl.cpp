@@ -33,6 +33,8 @@ PlaybackCtrl::PlaybackCtrl(std::unique_ptr<AudioOutput> audio, QObject *parent)
 {
     timer_.setInterval(tick_interval_ms);
     connect(&timer_, &QTimer::timeout, this, &PlaybackCtrl::tick);
+    map_timer_.setInterval(0);
+    connect(&map_timer_, &QTimer::timeout, this, &PlaybackCtrl::map_scan_step);
 }
 
 PlaybackCtrl::~PlaybackCtrl() = default;
@@ -70,6 +72,7 @@ void PlaybackCtrl::close_media()
     pending_.reset();
     picture_ = QImage();
     position_ms_ = picture_time_ms_ = 0;
+    invalidate_map();
 }
 
 void PlaybackCtrl::rewind()

@@ -2,12 +2,14 @@
 
 #include "media/playback/audio_output.h"
 #include "media/playback/matched_events.h"
+#include "media/playback/media_map.h"
 #include "media/playback/packet_source.h"
 #include "media/playback/picture_scaler.h"
 #include "media/playback/recording_browser.h"
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -45,7 +47,9 @@ enum EPictureFormat : int {
 enum PlaybackStatusCode : int {
     eStartPlay = 1,
     eStopPlay = 2,
-    eOpenFailed = 3, // first = the result code; status_text() says why
+    eOpenFailed = 3,            // first = the result code; status_text() says why
+    ePlaybackMethodChanged = 4, // on the media map: first the old method, second the new one
+    eLimitedPeriodChanged = 5,  // on the media map: a new limited period
 };
 
 // Play methods of SetPlaybackMethod.
@@ -161,6 +165,32 @@ public:
     void avi_tick();
     static constexpr int avi_frames_per_tick = 10; // keeps the window responsive
 
+    // The time slider and the media map, drawn by PlaybackView's slider
+    // widget inside the parent named by SetSliderParam (a QWidget).
+    void SliderVisible(bool visible);
+    bool slider_visible() const { return slider_visible_; }
+    void MediaMapVisible(bool visible);
+    bool media_map_visible() const { return map_visible_; }
+    // Where the slider goes: x, y and width in pixels of the parent; the map lies under it.
+    int SetSliderParam(QObject *parent, int x, int y, int width);
+    QObject *slider_parent() const { return slider_parent_; }
+    QRect slider_place() const { return slider_place_; } // height 0
+    // An OLE colour: 0x00BBGGRR, or 0x800000nn for system colour nn.
+    void SliderBackColor(quint32 color);
+    quint32 slider_back_color() const { return slider_back_color_; }
+    // The period the slider spans (the limited period, or the open clip) with
+    // the recordings in it; event marks join as the scan reads the files.
+    const MediaMap &media_map();
+    // Timer handler of that scan: reads the next file; false when done.
+    bool map_scan_step();
+    // A time picked on the slider or map: shows it and plays on from there
+    // when playing; 3001 and OnNotifyTime(2) when nothing is recorded then.
+    int seek_on_map(qint64 time_ms);
+    // A period dragged on the map becomes the limited period, the full range
+    // method becomes the selected period: OnPlaybackStatus 4 when the method
+    // changed, then 5. Nothing recorded there: 3001, OnNotifyTime(3).
+    int limit_on_map(qint64 from_ms, qint64 to_ms);
+
     // Shows the picture at time_ms (local milliseconds), decoding from the
     // key frame before it; playback goes on from there when playing.
     int seek_to_ms(qint64 time_ms);
@@ -190,6 +220,10 @@ signals:
     void OnRequestAVIFileName(const QList<int> &start, const QList<int> &end);
     void OnAVINotify(int code, qint64 first, qint64 second);
     void picture_changed();
+    // The slider's visibility, place or colour changed.
+    void slider_changed();
+    // The map's period, recordings or event marks changed.
+    void media_map_changed();
 
 private:
     void close_media();
@@ -199,6 +233,8 @@ private:
     // Opens the limited period as the source unless a source is open.
     bool open_period();
     void notify_no_match(const Period &period);
+    // The map is read again at its next use; the event scan restarts.
+    void invalidate_map();
     void end_conversion(bool stopped);
     void start_clock(qint64 media_ms);
     qint64 media_now() const;
@@ -238,6 +274,14 @@ private:
     QString avi_file_name_;
     std::unique_ptr<AviExport> avi_;
     QTimer avi_timer_;
+    bool slider_visible_ = false;
+    bool map_visible_ = false;
+    QPointer<QObject> slider_parent_;
+    QRect slider_place_;
+    quint32 slider_back_color_ = 0x80000001u;
+    std::optional<MediaMap> map_;
+    QStringList map_scan_files_; // files whose events are not on the map yet
+    QTimer map_timer_;
     qint64 anchor_media_ms_ = 0;
     qint64 anchor_wall_ms_ = 0;
     qint64 position_ms_ = 0;

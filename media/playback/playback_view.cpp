@@ -1,6 +1,7 @@
 #include "media/playback/playback_view.h"
 
 #include "media/playback/playback_ctrl.h"
+#include "media/playback/playback_slider.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -14,6 +15,37 @@ PlaybackView::PlaybackView(PlaybackCtrl &ctrl, QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&ctrl_, &PlaybackCtrl::picture_changed, this, qOverload<>(&QWidget::update));
+    connect(&ctrl_, &PlaybackCtrl::slider_changed, this, &PlaybackView::place_slider);
+    place_slider();
+}
+
+// The slider lives in another window and draws from the control: it goes with the view.
+PlaybackView::~PlaybackView()
+{
+    delete slider_;
+}
+
+PlaybackSlider *PlaybackView::slider() const
+{
+    return slider_;
+}
+
+void PlaybackView::place_slider()
+{
+    auto *window = qobject_cast<QWidget *>(ctrl_.slider_parent());
+    if (!window) {
+        delete slider_;
+        return;
+    }
+    if (slider_ && slider_->parentWidget() != window)
+        delete slider_;
+    if (!slider_)
+        slider_ = new PlaybackSlider(ctrl_, window);
+    const QRect place = ctrl_.slider_place();
+    slider_->setGeometry(place.x(), place.y(), place.width(), slider_->wanted_height());
+    slider_->setVisible(ctrl_.slider_visible() || ctrl_.media_map_visible());
+    slider_->raise();
+    slider_->update();
 }
 
 QString PlaybackView::time_text() const

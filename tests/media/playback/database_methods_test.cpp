@@ -1,7 +1,4 @@
-#include "common/clock.h"
-#include "media/playback/playback_ctrl.h"
-#include "media/recdb/location_writer.h"
-#include "tests/media/playback/test_clips.h"
+#include "tests/media/playback/yard_database.h"
 #include "tests/support/tool_run.h"
 
 #include <QFileInfo>
@@ -14,68 +11,9 @@
 namespace vestra {
 namespace {
 
-class NoAudio : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
-
-QDateTime utc(int minute, int second)
-{
-    return QDateTime(QDate(2024, 3, 7), QTime(10, minute, second), Qt::UTC);
-}
-std::uint32_t local_s(int minute, int second)
-{
-    return std::uint32_t(utc(minute, second).toSecsSinceEpoch() + local_standard_offset_s());
-}
-TimeParts local_parts(int minute, int second)
-{
-    return time_parts(local_s(minute, second));
-}
-
-// A location "Yard" recorded by the database writer from the simulator at 5
-// pictures a second: 2 s quiet, 2 s with input 2 on, 2 s with motion in window
-// 3, 2 s with inputs 1 and 4 on, and, in a recording of its own a minute later, 2 s
-// quiet.
-class YardDatabase : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        folder = new QTemporaryDir;
-        const auto stream = testing::record_simulator_stream({{utc(0, 0), 10},
-                                                              {utc(0, 2), 10, 0b0010},
-                                                              {utc(0, 4), 10, 0, 3},
-                                                              {utc(0, 6), 10, 0b1001},
-                                                              {utc(1, 0), 10}},
-                                                             5);
-        ASSERT_EQ(stream.error, QString());
-        QString error;
-        auto writer = LocationWriter::open(folder->path(), u"Yard"_qs, 0, &error);
-        ASSERT_TRUE(writer) << qPrintable(error);
-        for (const auto &[first, count] : {std::pair{0, 40}, std::pair{40, 10}}) {
-            ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
-            for (const QByteArray &packet : stream.packets.mid(first, count))
-                ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
-            ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
-        }
-    }
-    static void TearDownTestSuite() { delete folder; }
-    void SetUp() override
-    {
-        ctrl.set_zone_offset_s(local_standard_offset_s());
-        ASSERT_EQ(ctrl.SetDatabasePath(folder->path()), browse_result::ok);
-        ASSERT_EQ(ctrl.SetLocation(u"Yard"_qs), browse_result::ok);
-        ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
-    }
-
-    static QTemporaryDir *folder;
-    FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
-    ScopedClock use_clock{clock};
-    PlaybackCtrl ctrl{std::make_unique<NoAudio>()};
-};
-QTemporaryDir *YardDatabase::folder = nullptr;
+using testing::local_parts;
+using testing::local_s;
+using testing::YardDatabase;
 
 TEST_F(YardDatabase, InputChangesAndMotionTriggersFromThePacketHeaders)
 {
