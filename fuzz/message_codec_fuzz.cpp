@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Bytes from a remote client, cut into reads as the first byte says, through
-// the receive buffer and the message decoder.
+// the receive buffer and the message decoder; the same bytes as a broadcast
+// or door event to a client.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (buffer.pending() > vestra::MessageBuffer::kMaxBytes)
             __builtin_trap();
     }
-    (void)vestra::decode_broadcast(
+    // The client's side: a broadcast, perhaps a door event.
+    const std::optional<QString> text = vestra::decode_broadcast(
         QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    if (text)
+        (void)vestra::parse_door_event(*text);
     return 0;
 }

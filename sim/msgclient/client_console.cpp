@@ -16,7 +16,8 @@ const QString ClientConsole::kHelp = QStringLiteral(
     "  help                       this text\n"
     "  quit                       end the program\n"
     "door, command and query lines go out from every client; every message\n"
-    "received is printed with a time stamp and the client's name");
+    "received is printed with a time stamp and the client's name, the door\n"
+    "panels' messages as \"event: door N: ...\"");
 
 ClientConsole::ClientConsole(QString host, quint16 port)
     : host_(std::move(host))

@@ -74,7 +74,12 @@ void MessageClient::read()
 {
     buffer_ += socket_.readAll();
     for (const QByteArray &bytes : take_station_messages(buffer_)) {
-        if (const std::optional<QString> text = decode_broadcast(bytes)) {
+        const std::optional<QString> text = decode_broadcast(bytes);
+        if (const std::optional<DoorEvent> event = text ? parse_door_event(*text) : std::nullopt) {
+            events_.append(*event);
+            say(QStringLiteral("event: door %1: %2").arg(event->door).arg(event->message));
+            emit event_received(*event);
+        } else if (text) {
             broadcasts_.append(*text);
             say(QStringLiteral("broadcast: ") + *text);
             emit broadcast_received(*text);

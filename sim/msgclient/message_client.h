@@ -11,7 +11,8 @@ namespace vestra {
 
 // A remote client of the station's message service: logs in with a card,
 // sends door, command and query messages, and decodes every message it
-// receives (answers, doorbell and alarm notices, broadcasts).
+// receives (answers, doorbell and alarm notices, broadcasts, and the door
+// panels' messages, its event feed).
 class MessageClient : public QObject
 {
     Q_OBJECT
@@ -29,9 +30,11 @@ public:
     void query(int sub_code, int number, const QString &holder = {}); // type 6
     void send_raw(const QByteArray &bytes);
 
-    // What came so far, in order: typed messages and broadcast texts.
+    // What came so far, in order: typed messages, the operator's broadcast
+    // texts and the door events.
     const QList<RemoteMessage> &messages() const { return messages_; }
     const QStringList &broadcasts() const { return broadcasts_; }
+    const QList<DoorEvent> &events() const { return events_; }
 
     // A received message in words.
     static QString describe(const RemoteMessage &message);
@@ -39,6 +42,7 @@ public:
 signals:
     void message_received(const vestra::RemoteMessage &message);
     void broadcast_received(const QString &text);
+    void event_received(const vestra::DoorEvent &event);
     // One printable line per event, time-stamped: what came, or the link.
     void line(const QString &text);
 
@@ -52,6 +56,7 @@ private:
     QString card_no_;
     QList<RemoteMessage> messages_;
     QStringList broadcasts_;
+    QList<DoorEvent> events_;
 };
 
 // Cuts the station's stream into messages: each ends at a "%" followed by

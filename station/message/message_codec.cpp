@@ -2,6 +2,8 @@
 
 #include "common/big5_text.h"
 
+#include <QRegularExpression>
+
 namespace vestra {
 namespace {
 
@@ -20,6 +22,25 @@ QByteArray encode_message(int type, const QStringList &fields)
 QByteArray encode_broadcast(const QString &text)
 {
     return "@#" + encode_cp950(text) + "%";
+}
+
+QByteArray encode_door_event(const DoorEvent &event)
+{
+    QString message = event.message;
+    message.replace(u'%', QStringLiteral("％"));
+    return encode_broadcast(QString::number(event.door) + u':' + message);
+}
+
+std::optional<DoorEvent> parse_door_event(const QString &broadcast_text)
+{
+    // A panel's message starts with its time of day after the location.
+    static const QRegularExpression kEvent(
+        QStringLiteral("^(\\d{1,2}):(.*/\\d\\d:\\d\\d:\\d\\d.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = kEvent.match(broadcast_text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return DoorEvent{match.captured(1).toInt(), match.captured(2)};
 }
 
 bool datastr_check(const QStringList &lines)

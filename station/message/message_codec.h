@@ -34,6 +34,22 @@ struct RemoteMessage
 QByteArray encode_message(int type, const QStringList &fields);
 QByteArray encode_broadcast(const QString &text);
 
+// A door panel's message for the clients' event feeds. It travels in the
+// broadcast form, which every client already reads and shows, as the line
+// the station's event box shows: the door number, ":", the location, "/",
+// the time and the message. A "%" inside would end the broadcast early for
+// a client that reads up to the first one, so it goes as the full-width "％".
+struct DoorEvent
+{
+    int door = 0;
+    QString message; // location, "/", the time and the panel's message
+
+    friend bool operator==(const DoorEvent &, const DoorEvent &) = default;
+};
+QByteArray encode_door_event(const DoorEvent &event);
+// The door event in a broadcast text, when the text has that form.
+std::optional<DoorEvent> parse_door_event(const QString &broadcast_text);
+
 // At least one line, the first "@" and the last "%".
 bool datastr_check(const QStringList &lines);
 

@@ -78,6 +78,7 @@ MessageService::MessageService(StationState &state, const CardRegistry &cards, Q
     connect(&second_timer_, &QTimer::timeout, this, &MessageService::second_tick);
     connect(&alarm_timer_, &QTimer::timeout, this, &MessageService::alarm_tick);
     connect(server_, &QTcpServer::newConnection, this, &MessageService::accept_connections);
+    connect(&state_, &StationState::message_fed, this, &MessageService::door_event);
 }
 
 MessageService::~MessageService()
@@ -360,6 +361,15 @@ bool MessageService::broadcast(const QString &text)
             slot->socket->write(bytes);
     }
     return true;
+}
+
+void MessageService::door_event(int door_index, const QString &message)
+{
+    const QByteArray bytes = encode_door_event({door_index, message});
+    for (const auto &slot : slots_) {
+        if (slot && slot->logged_in)
+            slot->socket->write(bytes);
+    }
 }
 
 QString MessageService::door_digits(const QList<int> &table) const

@@ -30,6 +30,8 @@ class StationState;
 // queries only on a connection that has logged in, and only from the card's
 // usage level: door data from 2, card queries from 3, commands from 4 (at
 // level 4 only for doors whose reader station the card's door mask allows).
+// Logged-in clients also get the door panels' messages, in the broadcast
+// form, so remote clients follow the same events as the station's window.
 class MessageService : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,9 @@ public:
     // "廣播發送": to every client slot, logged in or not; false when there is
     // no client or no text.
     bool broadcast(const QString &text);
+    // A door panel's message, as the station's event box shows it, to every
+    // logged-in client's event feed (connected to StationState::message_fed).
+    void door_event(int door_index, const QString &message);
 
     // Timer handlers, public so tests drive them with a fake clock.
     void second_tick();

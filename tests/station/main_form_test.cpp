@@ -390,9 +390,11 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
     const quint16 port =
         qobject_cast<Message *>(form->message_window()->widget())->service().port();
 
-    MessageClient guard(u"guard"_qs), onlooker(u"onlooker"_qs);
+    // A third connection that never logs in gets no door events.
+    MessageClient guard(u"guard"_qs), onlooker(u"onlooker"_qs), stranger(u"stranger"_qs);
     guard.connect_to(u"127.0.0.1"_qs, port);
     onlooker.connect_to(u"127.0.0.1"_qs, port);
+    stranger.connect_to(u"127.0.0.1"_qs, port);
     guard.login(u"0000012345"_qs, u"pw4"_qs, u"guard"_qs);
     onlooker.login(u"0000012346"_qs, u"pw2"_qs, u"onlooker"_qs);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -413,9 +415,26 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
         logs += read_text_file(dir.filePath(u"logs/"_qs + name)).value_or(QString());
     EXPECT_TRUE(logs.contains(u"0000012345"_qs)) << logs.toStdString();
     EXPECT_TRUE(logs.contains(u"遙控開門"_qs)) << logs.toStdString();
-    // The panel's message reaches the message window's event list.
+    // The panel's message reaches the message window's event list and the
+    // event feed of every logged-in client.
     EXPECT_TRUE(form->state().event_list().contains(u"遙控開門:0000012345"_qs))
         << form->state().event_list().toStdString();
+    const auto opened = [](const MessageClient &client) {
+        const auto found = std::find_if(
+            client.events().begin(), client.events().end(), [](const DoorEvent &event) {
+                return event.door == 0 && event.message.startsWith(u"大門/")
+                       && event.message.endsWith(u" 遙控開門:0000012345");
+            });
+        return found == client.events().end() ? QString() : found->message;
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !opened(guard).isEmpty() && !opened(onlooker).isEmpty(); }));
+    EXPECT_EQ(opened(guard), opened(onlooker));
+    EXPECT_TRUE(form->state().event_list().contains(u"0:"_qs + opened(guard)))
+        << opened(guard).toStdString();
+    EXPECT_TRUE(stranger.connected());
+    EXPECT_TRUE(stranger.events().isEmpty());
+    EXPECT_TRUE(stranger.messages().isEmpty());
 }
 
 TEST_F(MainWindow, PanelLayoutTextsAndColours)

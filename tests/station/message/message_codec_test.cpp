@@ -18,6 +18,33 @@ TEST(MessageCodec, EncodesTypedMessagesAndBroadcastsByteForByte)
     EXPECT_FALSE(decode_broadcast("@\r\n\x04\r\n1\r\n%").has_value());
 }
 
+TEST(MessageCodec, DoorEventsTravelAsBroadcastsOfTheEventBoxLine)
+{
+    // 後門 AB E1 AA F9, 遙控開門 BB BB B1 B1 B6 7D AA F9, ％ A2 48.
+    EXPECT_EQ(encode_door_event({3, u"後門/09:15:00 遙控開門:0000012345"_qs}),
+              QByteArray("@#3:\xAB\xE1\xAA\xF9/09:15:00 \xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9"
+                         ":0000012345%"));
+    EXPECT_EQ(encode_door_event({12, u"A%/09:15:00 x"_qs}),
+              QByteArray("@#12:A\xA2\x48/09:15:00 x%"));
+
+    struct Case
+    {
+        const char16_t *text;
+        std::optional<DoorEvent> event;
+    };
+    const Case cases[] = {
+        {u"0:大門/09:15:00 卡機停用", DoorEvent{0, u"大門/09:15:00 卡機停用"_qs}},
+        {u"15:a/b/23:59:59 x", DoorEvent{15, u"a/b/23:59:59 x"_qs}},
+        {u"停電演習", std::nullopt},
+        {u"1:30 開會", std::nullopt}, // an operator's text with a colon
+        {u"100:a/09:15:00 x", std::nullopt},
+        {u":a/09:15:00 x", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parse_door_event(QString::fromUtf16(c.text)), c.event)
+            << QString::fromUtf16(c.text).toStdString();
+}
+
 struct DecodeCase
 {
     const char *bytes;

@@ -258,6 +258,20 @@ TEST_F(MessageServiceTest, DoorbellsAndAlarmsReachLoggedInClients)
     }
 }
 
+TEST_F(MessageServiceTest, DoorMessagesReachEveryLoggedInClientOnly)
+{
+    auto viewer = logged_in(u"0000012350"_qs, u"pw2"_qs); // level 2
+    auto unlimited = logged_in(u"0000012346"_qs, u"pw5"_qs);
+    auto anonymous = client();
+    state.feed_message(1, u"後門"_qs, u"09:15:00 遙控開門:0000012345"_qs);
+    // 後門 AB E1 AA F9, 遙控開門 BB BB B1 B1 B6 7D AA F9.
+    const QByteArray event(
+        "@#1:\xAB\xE1\xAA\xF9/09:15:00 \xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9:0000012345%");
+    EXPECT_EQ(viewer->take(), event);
+    EXPECT_EQ(unlimited->take(), event);
+    EXPECT_EQ(anonymous->take(), QByteArray());
+}
+
 TEST_F(MessageServiceTest, StillPlayHoldsASoundForItsPeriod)
 {
     EXPECT_FALSE(service.StillPlay(2)); // 09:15:00 starts a period
