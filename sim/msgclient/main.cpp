@@ -11,13 +11,14 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     bool ok = false;
     const quint16 port = args.value(2).toUShort(&ok);
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))
-        || (args.size() != 3 && args.size() != 6) || !ok) {
+    const bool help =
+        args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    if (help || (args.size() != 3 && args.size() != 6) || !ok) {
         vestra::print_line(
             QStringLiteral("usage: msgclient HOST PORT [CARD PASSWORD USER]  (reads commands "
                            "from stdin)\n")
             + vestra::ClientConsole::kHelp);
-        return args.size() == 2 ? 0 : 2;
+        return help ? 0 : 2;
     }
     vestra::ClientConsole console(args[1], port);
     QObject::connect(&console, &vestra::ClientConsole::line, &vestra::print_line);

@@ -1,0 +1,153 @@
+#include "station/cards/card_registry.h"
+#include "station/message/message_service.h"
+#include "station/station_state.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vestra {
+namespace {
+
+constexpr int wait_ms = 30000; // only reached when something is broken
+
+QString program()
+{
+    return QCoreApplication::applicationDirPath() + u"/msgclient"_qs;
+}
+
+// The program as a guard would run it, against a station's service in this
+// process: what it prints for each message and what its commands do.
+class MsgclientProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.resize_doors(2);
+        state.last_door = 1;
+        state.door_info = {u"大門,10.0.0.1,80,1,admin,pw,1"_qs, u"後門,10.0.0.2,80,1,u,p,2"_qs};
+        state.door_state = {2, 0};
+        for (const Card &card : {Card{u"0000000007"_qs, u"王小明"_qs, u"51"_qs, {}, u"pw"_qs},
+                                 Card{u"0000000100"_qs, u"甲"_qs, u"2"_qs, {}, u"x"_qs},
+                                 Card{u"0000000101"_qs, u"乙"_qs, u"2"_qs, {}, u"x"_qs}})
+            ASSERT_TRUE(cards.append(card));
+        ASSERT_TRUE(service.start(0, QHostAddress::LocalHost));
+    }
+    void TearDown() override
+    {
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(wait_ms);
+        }
+    }
+
+    void start(const QStringList &args)
+    {
+        client.start(program(), args);
+        ASSERT_TRUE(client.waitForStarted(wait_ms));
+    }
+    // Output so far holds text; the service runs in this thread meanwhile.
+    bool printed(const QString &text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                out += QString::fromUtf8(client.readAllStandardOutput());
+                return out.contains(text);
+            },
+            wait_ms);
+    }
+
+    QTemporaryDir dir;
+    StationState state;
+    CardRegistry cards{dir.filePath(u"Card_Data.txt"_qs)};
+    MessageService service{state, cards};
+    QProcess client;
+    QString out;
+};
+
+TEST_F(MsgclientProgram, LogsInPrintsWhatComesAndSendsCommands)
+{
+    start(
+        {u"127.0.0.1"_qs, QString::number(service.port()), u"0000000007"_qs, u"pw"_qs, u"守衛"_qs});
+    ASSERT_TRUE(printed(u"client1: logged in: level 5, door mask 1"_qs)) << out.toStdString();
+    EXPECT_EQ(service.online_list(), QStringList{u"01  0000000007  守衛  127.0.0.1"_qs});
+    EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} client1: connected$"_qs,
+                                   QRegularExpression::MultilineOption)
+                    .match(out)
+                    .hasMatch())
+        << "each line starts with a time stamp and the client's name: " << out.toStdString();
+
+    client.write("door 1\nstate 0\ndoor 7\ncard 0\nfind 乙 0\n");
+    for (const QString &answer :
+         {u"client1: door 1: 後門,10.0.0.2,80,1,u,p,2"_qs, u"client1: query 0 #0: 2"_qs,
+          u"client1: door 7: none"_qs, u"client1: query 2 #0: 0000000007-王小明-51-"_qs,
+          u"client1: query 3 #2: 0000000101-乙-2-"_qs})
+        EXPECT_TRUE(printed(answer)) << answer.toStdString() << "\n" << out.toStdString();
+
+    client.write("open 0\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.remote_cmd[0].isEmpty(); }, wait_ms));
+    EXPECT_EQ(state.remote_card[0], u"0000000007");
+    EXPECT_EQ(state.remote_cmd[0], u"0");
+
+    // Two more clients in the same process; notices reach all three.
+    client.write("spawn 2 100 x\n");
+    ASSERT_TRUE(printed(u"3 clients"_qs)) << out.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.online_list().size() == 3; }, wait_ms));
+    EXPECT_EQ(service.online_list()[2], u"03  0000000101  client3  127.0.0.1");
+    state.feed_message(0, u"大門"_qs, u"09:15:00 遙控開門:0000000007"_qs);
+    state.bell_flag = {0, 1};
+    service.second_tick();
+    ASSERT_TRUE(service.broadcast(u"停電演習"_qs));
+    for (const QString &name : {u"client1"_qs, u"client2"_qs, u"client3"_qs}) {
+        for (const QString &line : {u": event: door 0: 大門/09:15:00 遙控開門:0000000007"_qs,
+                                    u": doorbell 01"_qs, u": broadcast: 停電演習"_qs}) {
+            const QString expected = name + line;
+            EXPECT_TRUE(printed(expected)) << expected.toStdString();
+        }
+    }
+
+    client.write("quit\n");
+    ASSERT_TRUE(client.waitForFinished(wait_ms));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.client_count() == 0; }, wait_ms));
+}
+
+TEST_F(MsgclientProgram, RefusedLoginAndBadCommandLines)
+{
+    start(
+        {u"127.0.0.1"_qs, QString::number(service.port()), u"0000000007"_qs, u"wrong"_qs, u"x"_qs});
+    ASSERT_TRUE(printed(u"client1: login refused"_qs)) << out.toStdString();
+    client.write("open 0\nopen\n");
+    EXPECT_TRUE(printed(u"commands:"_qs)) << "a command without its number gets the help";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return service.connection_message().contains(u"未登入或權限不足"); }, wait_ms));
+    EXPECT_TRUE(state.remote_card[0].isEmpty()) << "no command without a login";
+    client.write("quit\n");
+    ASSERT_TRUE(client.waitForFinished(wait_ms));
+    EXPECT_EQ(client.exitCode(), 0);
+
+    struct Case
+    {
+        QStringList args;
+        int exit_code;
+    };
+    for (const Case &c : {Case{{u"--help"_qs}, 0}, Case{{}, 2}, Case{{u"127.0.0.1"_qs}, 2},
+                          Case{{u"127.0.0.1"_qs, u"port"_qs}, 2},
+                          Case{{u"127.0.0.1"_qs, u"1001"_qs, u"card"_qs}, 2}}) {
+        QProcess run;
+        run.start(program(), c.args);
+        ASSERT_TRUE(run.waitForFinished(wait_ms));
+        EXPECT_EQ(run.exitCode(), c.exit_code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(run.readAllStandardOutput().startsWith("usage: msgclient HOST PORT"))
+            << c.args.join(u' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace vestra
