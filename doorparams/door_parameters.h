@@ -52,6 +52,7 @@ enum class DoorSlot : int {
 // replayer and the record player all but the last, the swipe viewer 26.
 constexpr int kDoorSlotCount = 36;
 constexpr int kReplaySlotCount = 35;
+constexpr int kPlayerSlotCount = 35;
 constexpr int kSwipeViewerSlotCount = 26;
 
 // Values are kept as read, with their type marks; the accessors convert on

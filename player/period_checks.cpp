@@ -20,6 +20,21 @@ std::optional<QString> period_check_message(const PeriodParts &chosen, const Per
     return std::nullopt;
 }
 
+QDate date_of(const TimeParts &parts)
+{
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+QTime time_of(const TimeParts &parts)
+{
+    return QTime(parts[3], parts[4], parts[5]);
+}
+
+TimeParts time_parts_of(QDate date, QTime time)
+{
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
 QStringList speed_items()
 {
     QStringList items;

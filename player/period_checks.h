@@ -2,8 +2,10 @@
 
 #include "media/playback/recording_browser.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <optional>
 
@@ -19,6 +21,11 @@ enum class PeriodCheckBy { interval_pick, dialog };
 // when the period can be handed to the control.
 std::optional<QString> period_check_message(const PeriodParts &chosen, const PeriodParts &segment,
                                             PeriodCheckBy by);
+
+// The date and time pickers' values of a time, and the time they make.
+QDate date_of(const TimeParts &parts);
+QTime time_of(const TimeParts &parts);
+TimeParts time_parts_of(QDate date, QTime time);
 
 // The speed list: item texts in list order and the speed each hands to the
 // control ("16X" … "1X" = 16 … 1, "1/2" … "1/16" = -2 … -16, "Free GO!" = 0).

@@ -5,12 +5,12 @@
 #include "common/twips.h"
 #include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
+#include "common/window_size_rule.h"
 #include "doorparams/file_select.h"
 #include "doorparams/para_file.h"
 #include "media/playback/playback_view.h"
 #include "replay/calendar1.h"
 #include "replay/clip_list.h"
-#include "replay/window_size_rule.h"
 
 #include <QApplication>
 #include <QButtonGroup>

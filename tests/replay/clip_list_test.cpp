@@ -1,5 +1,5 @@
+#include "common/window_size_rule.h"
 #include "replay/clip_list.h"
-#include "replay/window_size_rule.h"
 #include "tests/support/files.h"
 
 #include <QDir>

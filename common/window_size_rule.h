@@ -2,7 +2,7 @@
 
 namespace vestra {
 
-// One direction of the replayer's resize rule, in twips: a window at least
+// One direction of a window's resize rule, in twips: a window at least
 // its start-up size gives the player the room left after its start and the
 // margin; a smaller window is set back to the start-up size.
 struct ResizeStep
