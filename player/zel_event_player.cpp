@@ -35,7 +35,8 @@ const QString kExport = u"匯出AVI"_qs;
 const QString kStopExport = u"停止"_qs;
 const QString kFolderTitle = u"選擇AVI輸出位置"_qs;
 
-constexpr int design_width = 12540; // twips, client area
+constexpr quint32 desktop_colour = 0x80000001u; // the system desktop colour
+constexpr int design_width = 12540;             // twips, client area
 constexpr int design_height = 9120;
 
 // Marks the window's own handlers, so a stop the control reports inside them
@@ -237,6 +238,8 @@ void ZelEventPlayer::start_up()
         minimum_ = QSize(pixels_to_twips(area.width()), pixels_to_twips(area.height()));
         move(area.topLeft());
     }
+    slider_->show();
+    place_slider();
     resize(twips_to_pixels(design_width),
            twips_to_pixels(design_height) + menuBar()->sizeHint().height());
     load_parameter_file();
@@ -281,6 +284,8 @@ void ZelEventPlayer::SetMode(int id)
     if (id != 2)
         return;
     const OwnCall own(own_calls_);
+    ctrl_.SliderVisible(true);
+    ctrl_.MediaMapVisible(true);
     slider_->hide();
     map_->hide();
     range_ready_ = true;
@@ -739,8 +744,19 @@ void ZelEventPlayer::save_snapshot()
         message(u"失敗: "_qs + QString::number(result));
 }
 
-void ZelEventPlayer::playback_status(int code, qint64, qint64)
+void ZelEventPlayer::playback_status(int code, qint64, qint64 second)
 {
+    // A drag on the media map changed the play method, or the period.
+    if (code == ePlaybackMethodChanged) {
+        select_play_method(int(second) - 1);
+        ShowRange();
+        return;
+    }
+    if (code == eLimitedPeriodChanged) {
+        FillTimeIntervals();
+        ShowRange();
+        return;
+    }
     if (code != eStopPlay)
         return;
     if (own_calls_ == 0 && playing_ && stall_timer_.isActive())
@@ -773,8 +789,13 @@ void ZelEventPlayer::request_avi_file_name(const QList<int> &start, const QList<
 void ZelEventPlayer::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized())
-        return;
+    if (!isMinimized())
+        lay_out();
+    place_slider();
+}
+
+void ZelEventPlayer::lay_out()
+{
     const QSize outer = frameGeometry().size();
     const PlayerResize step = resize_layout(
         layout_, QSize(pixels_to_twips(outer.width()), pixels_to_twips(outer.height())), minimum_);
@@ -786,6 +807,15 @@ void ZelEventPlayer::resizeEvent(QResizeEvent *event)
         resize(step.width ? twips_to_pixels(*step.width) - frame.width() : width(),
                step.height ? twips_to_pixels(*step.height) - frame.height() : height());
     }
+}
+
+void ZelEventPlayer::place_slider()
+{
+    ctrl_.SliderVisible(true);
+    ctrl_.SetSliderParam(centralWidget(), twips_to_pixels(layout_.slider.left()),
+                         twips_to_pixels(layout_.slider.top()),
+                         twips_to_pixels(layout_.slider.width()));
+    ctrl_.SliderBackColor(desktop_colour);
 }
 
 void ZelEventPlayer::apply_layout(const PlayerLayout &layout)

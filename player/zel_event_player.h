@@ -87,7 +87,10 @@ private:
     void build_widgets();
     QWidget *build_panel(QWidget *parent);
     void connect_widgets();
+    void lay_out();
     void apply_layout(const PlayerLayout &layout);
+    // The control's time slider and map over frmSlider.
+    void place_slider();
 
     void OpenDatabase();
     void OpenLocation();

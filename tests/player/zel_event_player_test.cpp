@@ -253,6 +253,32 @@ TEST_F(ZelEventPlayerTest, AStallOnTheLastIntervalPicksTheFirstAndAnEndedInterva
     EXPECT_EQ(list()->currentRow(), 1);
 }
 
+TEST_F(ZelEventPlayerTest, SliderAndMapLieOverTheirFrameAndADragOnTheMapLimitsThePeriod)
+{
+    window.show();
+    load(door_file);
+    EXPECT_TRUE(window.player().slider_visible());
+    EXPECT_TRUE(window.player().media_map_visible());
+    const QWidget *frame = find<QWidget>("frmSlider");
+    EXPECT_EQ(window.player().slider_parent(), window.centralWidget());
+    EXPECT_EQ(window.player().slider_place(), QRect(frame->x(), frame->y(), frame->width(), 0));
+    EXPECT_EQ(window.player().slider_back_color(), 0x80000001u);
+
+    // Across the whole segment, a drag over the second and third intervals.
+    window.select_play_method(0);
+    const auto ms = [](const QDateTime &utc) {
+        return (utc.toSecsSinceEpoch() + local_standard_offset_s()) * 1000;
+    };
+    ASSERT_EQ(window.player().limit_on_map(ms(burst(1)), ms(burst(2).addSecs(1))), 0);
+    EXPECT_EQ(window.play_method(), 1);
+    EXPECT_TRUE(button("cmdSet")->isEnabled());
+    ASSERT_EQ(list()->count(), 2);
+    EXPECT_EQ(list()->item(0)->text(), door_item(1));
+    EXPECT_EQ(text("txtLimitStart"), local_text(burst(1)));
+    EXPECT_EQ(text("txtLimitEnd"), local_text(burst(2).addSecs(1)));
+    EXPECT_EQ(prompts.shown, QStringList());
+}
+
 TEST_F(ZelEventPlayerTest, AnIntervalStartingBeforeTheSegmentIsRefused)
 {
     load(door_file);
