@@ -144,7 +144,9 @@ void ZelEventPlayer::build_widgets()
     title_->hide();
 
     intervals_ = place(new QListWidget(client), "listTimeInvervals", pixels(layout_.list));
-    intervals_->setFont(QFont(u"Times New Roman"_qs));
+    QFont times(u"Times New Roman"_qs);
+    times.setPointSize(9);
+    intervals_->setFont(times);
     intervals_->hide();
 
     panel_ = build_panel(client);
@@ -181,8 +183,8 @@ QWidget *ZelEventPlayer::build_panel(QWidget *parent)
     limit_start_ = place(new QLineEdit(panel), "txtLimitStart", twips_rect(120, 1440, 2040, 285));
     limit_end_ = place(new QLineEdit(panel), "txtLimitEnd", twips_rect(2280, 1440, 2040, 285));
 
-    make_label(panel, u"儲存目錄:"_qs, "Label3", twips_rect(120, 1680, 1200, 255));
-    folder_ = place(new QLineEdit(panel), "Text1", twips_rect(120, 1890, 3735, 285));
+    make_label(panel, u"儲存目錄:"_qs, "Label3", twips_rect(120, 1680, 1200, 210));
+    folder_ = place(new QLineEdit(panel), "Text1", twips_rect(120, 1890, 3735, 255));
     folder_->setEnabled(false);
     make_button(panel, u"..."_qs, "Command2", twips_rect(3840, 1920, 375, 255));
 
@@ -249,8 +251,13 @@ void ZelEventPlayer::load_parameter_file()
 {
     const std::optional<QString> chosen =
         prompts().ask_open_file(this, QString(), u"zel Files (*.zel);;All Files (*.zel)"_qs);
-    if (chosen && !chosen->isEmpty())
-        para_fname_ = *chosen;
+    // A cancel opens the file chosen before again.
+    open_parameter_file(chosen && !chosen->isEmpty() ? *chosen : para_fname_);
+}
+
+void ZelEventPlayer::open_parameter_file(const QString &path)
+{
+    para_fname_ = path;
     if (para_fname_.isEmpty())
         return;
     para_read(para_fname_);

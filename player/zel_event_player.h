@@ -52,6 +52,8 @@ public:
     void start_up();
     // "開啟參數檔(&O)pen Config File": asks for a file and sets up its database.
     void load_parameter_file();
+    // Sets up the database of that file (nothing for an empty path).
+    void open_parameter_file(const QString &path);
     bool para_read(const QString &path);
     void SetMode(int id);
     void GetRangeValue(PeriodParts &period);

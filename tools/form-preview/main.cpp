@@ -3,6 +3,8 @@
 #include "common/paths.h"
 #include "doorparams/file_select.h"
 #include "doorparams/para_file.h"
+#include "player/dialog.h"
+#include "player/zel_event_player.h"
 #include "replay/calendar1.h"
 #include "replay/replay.h"
 #include "setup/ui/user_setting.h"
@@ -12,9 +14,11 @@
 #include "swipeviewer/calendar.h"
 #include "swipeviewer/card_image.h"
 #include "swipeviewer/swipe_query.h"
+#include "tools/form-preview/player_sample.h"
 #include "tools/form-preview/swipe_sample.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -125,6 +129,25 @@ const std::map<QString, Factory> &forms()
              if (list->count() > 0)
                  list->setCurrentRow(0);
              return form;
+         }},
+        // The record player on a door recorded from the video server
+        // simulator, its intervals listed and the one with events playing.
+        {QStringLiteral("ZelEventPlayer"),
+         [](const QString &) -> QWidget * {
+             QString error;
+             const QString door = vestra::player_sample_door(&error);
+             if (door.isEmpty())
+                 return new QLabel(error);
+             auto *form = new vestra::ZelEventPlayer;
+             form->open_parameter_file(door);
+             form->findChild<QListWidget *>(QStringLiteral("listTimeInvervals"))->setCurrentRow(1);
+             return form;
+         }},
+        // The Time Picker over a segment of ten minutes.
+        {QStringLiteral("Dialog"),
+         [](const QString &) {
+             return new vestra::Dialog({{2024, 3, 7, 9, 4, 0}, {2024, 3, 7, 9, 4, 40}},
+                                       {{2024, 3, 7, 9, 0, 0}, {2024, 3, 7, 9, 10, 0}});
          }},
         // This month over the event folder ARG, its days with clips on yellow.
         {QStringLiteral("calendar1"),
