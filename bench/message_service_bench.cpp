@@ -1,8 +1,8 @@
-// Remote message service under load: 99 logged-in clients each send 10 card
-// queries a second to a station whose 16 doors poll simulated controllers.
-// Prints the answer time (p50, p99) and the worst lateness of the doors'
-// one-second poll timers, against the same station with no clients in the
-// same run. Figures only; never a pass/fail test.
+// Remote message service under load: 99 logged-in clients each send 10
+// card and door queries a second to a station whose 16 doors poll simulated
+// controllers. Prints the answer time (p50, p99) and the worst lateness of
+// the doors' one-second poll timers, against the same station with no
+// clients in the same run. Figures only; never a pass/fail test.
 // Usage: message_service_bench [SECONDS]   (default 60 for each of the two runs)
 #include "bench/latency_stats.h"
 #include "sim/cardreader/card_reader_simulator.h"
@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,6 +36,85 @@ double millis(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+QString card_number(int i)
+{
+    return QStringLiteral("%1").arg(100000 + i, 10, 10, QLatin1Char('0'));
+}
+
+QString holder(int i)
+{
+    return QStringLiteral("holder%1").arg(i);
+}
+
+// The remote clients, on a thread of their own as they would be on machines
+// of their own, so the station's thread carries the station alone. Each
+// client queries on its own phase of the period, as independent users do,
+// and cycles through the four queries: a door's state, its alarm flag, a
+// card slot, and the holder search from slot 0.
+class Fleet : public QObject
+{
+public:
+    Fleet(quint16 port, int clients)
+        : port_(port)
+        , count_(clients)
+    {}
+
+    void start()
+    {
+        for (int i = 0; i < count_; ++i) {
+            auto client = std::make_unique<vestra::MessageClient>();
+            auto timer = std::make_unique<QTimer>();
+            timer->setTimerType(Qt::PreciseTimer);
+            timer->setInterval(kQueryIntervalMs);
+            auto queue = std::make_unique<std::deque<Clock::time_point>>();
+            vestra::MessageClient *c = client.get();
+            std::deque<Clock::time_point> *sent = queue.get();
+            QObject::connect(timer.get(), &QTimer::timeout, c, [c, sent, i, n = 0]() mutable {
+                sent->push_back(Clock::now());
+                const int sub_code = n++ % 4;
+                if (sub_code < 2)
+                    c->query(sub_code, i % kDoors);
+                else
+                    c->query(sub_code, sub_code == 2 ? i : 0, holder(i));
+            });
+            // Queries start once the login is answered: earlier ones get no answer.
+            QTimer *queries = timer.get();
+            const int phase_ms = i * kQueryIntervalMs / count_;
+            QObject::connect(c, &vestra::MessageClient::message_received, c,
+                             [this, queries, sent, phase_ms](const vestra::RemoteMessage &message) {
+                                 if (message.type == vestra::message_type::login)
+                                     QTimer::singleShot(phase_ms, queries,
+                                                        qOverload<>(&QTimer::start));
+                                 if (message.type != vestra::message_type::query || sent->empty())
+                                     return;
+                                 answers_ms.push_back(millis(Clock::now() - sent->front()));
+                                 sent->pop_front();
+                             });
+            c->connect_to(QStringLiteral("127.0.0.1"), port_);
+            c->login(card_number(i), QStringLiteral("pw"), QStringLiteral("bench"));
+            clients_.push_back(std::move(client));
+            timers_.push_back(std::move(timer));
+            queues_.push_back(std::move(queue));
+        }
+    }
+
+    // In the fleet's thread, where its sockets and timers live.
+    void stop()
+    {
+        timers_.clear();
+        clients_.clear();
+    }
+
+    std::vector<double> answers_ms;
+
+private:
+    quint16 port_;
+    int count_;
+    std::vector<std::unique_ptr<vestra::MessageClient>> clients_;
+    std::vector<std::unique_ptr<QTimer>> timers_;
+    std::vector<std::unique_ptr<std::deque<Clock::time_point>>> queues_;
+};
+
 struct Figures
 {
     std::vector<double> answers_ms;
@@ -49,11 +129,7 @@ Figures run(int seconds, int clients)
     state.last_door = kDoors - 1;
     vestra::CardRegistry cards(dir.filePath(QStringLiteral("Card_Data.txt")));
     for (int i = 0; i < kClients; ++i)
-        cards.append({QStringLiteral("%1").arg(100000 + i, 10, 10, QLatin1Char('0')),
-                      QStringLiteral("holder%1").arg(i),
-                      QStringLiteral("3"),
-                      {},
-                      QStringLiteral("pw")});
+        cards.append({card_number(i), holder(i), QStringLiteral("3"), {}, QStringLiteral("pw")});
     vestra::MessageService service(state, cards);
     service.start(0, QHostAddress::LocalHost);
 
@@ -85,37 +161,19 @@ Figures run(int seconds, int clients)
         polls.push_back(std::move(timer));
     }
 
-    std::vector<std::unique_ptr<vestra::MessageClient>> users;
-    std::vector<std::deque<Clock::time_point>> sent(static_cast<std::size_t>(clients));
-    std::vector<std::unique_ptr<QTimer>> senders;
-    for (int i = 0; i < clients; ++i) {
-        users.push_back(std::make_unique<vestra::MessageClient>());
-        vestra::MessageClient *client = users.back().get();
-        std::deque<Clock::time_point> *queue = &sent[static_cast<std::size_t>(i)];
-        auto timer = std::make_unique<QTimer>();
-        timer->setInterval(kQueryIntervalMs);
-        QObject::connect(timer.get(), &QTimer::timeout, [client, queue, i] {
-            queue->push_back(Clock::now());
-            client->query(2, i % kClients);
-        });
-        // Queries start once the login is answered: earlier ones get no answer.
-        QTimer *queries = timer.get();
-        QObject::connect(client, &vestra::MessageClient::message_received,
-                         [queue, queries, &figures](const vestra::RemoteMessage &message) {
-                             if (message.type == vestra::message_type::login)
-                                 queries->start();
-                             if (message.type != vestra::message_type::query || queue->empty())
-                                 return;
-                             figures.answers_ms.push_back(millis(Clock::now() - queue->front()));
-                             queue->pop_front();
-                         });
-        client->connect_to(QStringLiteral("127.0.0.1"), service.port());
-        client->login(cards.card(i).card_no, QStringLiteral("pw"), QStringLiteral("bench"));
-        senders.push_back(std::move(timer));
-    }
+    QThread thread;
+    Fleet fleet(service.port(), clients);
+    fleet.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&fleet, [&fleet] { fleet.start(); });
 
     QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
+    QMetaObject::invokeMethod(
+        &fleet, [&fleet] { fleet.stop(); }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    figures.answers_ms = std::move(fleet.answers_ms);
     return figures;
 }
 
@@ -127,8 +185,9 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const Figures quiet = run(seconds, 0);
     const Figures loaded = run(seconds, kClients);
-    std::printf("message service: %d doors polling, %d clients x 10 card queries/s, %d s\n", kDoors,
-                kClients, seconds);
+    std::printf("message service: %d doors polling, %d clients x 10 queries/s (door state, alarm, "
+                "card slot, holder search in turn), %d s\n",
+                kDoors, kClients, seconds);
     const bench::Percentiles answers = bench::percentiles(loaded.answers_ms);
     std::printf("  answers: %zu, p50 %.3f ms, p99 %.3f ms\n", loaded.answers_ms.size(), answers.p50,
                 answers.p99);

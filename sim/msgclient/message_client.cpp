@@ -43,6 +43,10 @@ void MessageClient::connect_to(const QString &host, quint16 port)
 void MessageClient::send_raw(const QByteArray &bytes)
 {
     socket_.write(bytes);
+    // Now, not on the event loop's next pass; before the connection is up
+    // the socket sends what it holds once connected.
+    if (connected())
+        socket_.flush();
 }
 
 void MessageClient::login(const QString &card_no, const QString &password, const QString &user)

@@ -195,6 +195,10 @@ void MessageService::read_slot(int number)
         if (slots_[static_cast<std::size_t>(number)].get() != slot)
             return;
     }
+    // Answers leave now, not on the event loop's next pass, which is what
+    // they wait for most while many clients are busy. A failed flush may
+    // close the slot.
+    slot->socket->flush();
     if (!whole)
         close_slot(number);
 }
@@ -349,6 +353,16 @@ void MessageService::MessageSend(int type, const QString &text)
         if (slot && slot->logged_in)
             send(*slot, type, {text});
     }
+    flush_all();
+}
+
+void MessageService::flush_all()
+{
+    // Each flush may close its slot; nothing of it is used afterwards.
+    for (const auto &slot : slots_) {
+        if (slot)
+            slot->socket->flush();
+    }
 }
 
 bool MessageService::broadcast(const QString &text)
@@ -360,6 +374,7 @@ bool MessageService::broadcast(const QString &text)
         if (slot)
             slot->socket->write(bytes);
     }
+    flush_all();
     return true;
 }
 
@@ -370,6 +385,7 @@ void MessageService::door_event(int door_index, const QString &message)
         if (slot && slot->logged_in)
             slot->socket->write(bytes);
     }
+    flush_all();
 }
 
 QString MessageService::door_digits(const QList<int> &table) const

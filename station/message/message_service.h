@@ -107,6 +107,9 @@ private:
     void send(Slot &slot, int type, const QStringList &fields);
     // MessageSend: to every logged-in client.
     void MessageSend(int type, const QString &text);
+    // Sends what the slots' sockets hold now instead of on the next pass of
+    // the event loop.
+    void flush_all();
     void say(const QString &text);
     // The digits of one table for doors 0 to last_door.
     QString door_digits(const QList<int> &table) const;
