@@ -5,7 +5,8 @@
 // door's Relay_On. The simulator runs on its own thread, so its clock is
 // not held up by the station's work after the relay. The reference is a
 // bare loopback round trip of the same sizes between the same two threads,
-// in the same run. Prints figures; never a pass/fail test.
+// one before each swipe, so both see the same load and the same idle time
+// before them. Prints figures; never a pass/fail test.
 #include "bench/latency_stats.h"
 #include "common/clock.h"
 #include "doorparams/para_file.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -39,14 +41,19 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDoors = 16;
 constexpr int kCards = 1000;
 constexpr int kSwipes = 5000;
-constexpr int kReferenceTrips = 2000;
-// By default each door gets one swipe a second, round the 16 doors: the next
-// swipe goes 62 ms after the previous relay. A pace given on the command
-// line (ms) replaces it; a short one shows swipes queueing behind the work
-// the station does after each relay.
+// After each relay the driver waits, makes one reference round trip, waits
+// again and sends the next swipe: the first wait is drawn from one to one and
+// a half times the pace (so the station has saved the card file before the
+// reference), the second from half the pace to the pace, so swipes fall at
+// every point of the doors' poll cycles. Swipes go round the 16 doors, and a
+// relay restarts its door's 1-second poll timer: were each door swiped about
+// once a second, that poll would race the door's next swipe and the doors
+// would hardly poll at all. The default pace swipes each door about every
+// 1.3 s, so every door keeps polling between its swipes. A pace given on the
+// command line (ms) replaces it; 0 shows swipes queueing behind the work the
+// station does after each relay.
 //   door_latency [PACE_MS [FOLDER]]
-constexpr int kDefaultPaceMs = 1000 / kDoors;
-constexpr int kReferencePaceMs = 1;
+constexpr int kDefaultPaceMs = 40;
 int pace_ms = kDefaultPaceMs;
 
 using bench::micros;
@@ -64,7 +71,8 @@ QString card_no(int n)
     return QStringLiteral("00016%1").arg(n, 5, 10, QLatin1Char('0'));
 }
 
-// Runs on the simulator's thread: sends swipes and times the relays.
+// Runs on the simulator's thread: sends the reference round trips and the
+// swipes, and times them.
 class SwipeDriver : public QObject
 {
 public:
@@ -78,6 +86,9 @@ public:
                 });
         connect(&sim_, &vestra::CardReaderSimulator::relay_received, this,
                 [this](quint16) { on_relay(); });
+        connect(&reference_, &QTcpSocket::connected, this,
+                [this] { reference_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+        connect(&reference_, &QTcpSocket::readyRead, this, [this] { on_reference_reply(); });
     }
 
     quint16 add_controller(int station)
@@ -86,21 +97,27 @@ public:
         ports_.push_back(port);
         return port;
     }
-    bool all_logged_in() const
+    void connect_reference(quint16 port)
     {
-        return std::all_of(ports_.begin(), ports_.end(),
-                           [this](quint16 p) { return sim_.logged_in(p); });
+        reference_.connectToHost(QHostAddress::LocalHost, port);
     }
-    void start() { next_swipe(); }
-    int polls() const
+    bool ready() const
     {
-        int count = 0;
-        for (const quint16 port : ports_)
-            count += sim_.stats(port)->polls;
-        return count;
+        return reference_.state() == QAbstractSocket::ConnectedState
+               && std::all_of(ports_.begin(), ports_.end(),
+                              [this](quint16 p) { return sim_.logged_in(p); });
     }
+    void start()
+    {
+        polls_at_start_ = total_polls();
+        started_ = Clock::now();
+        send_reference();
+    }
+    // Polls the controllers answered while the swipes ran.
+    int polls() const { return polls_at_end_ - polls_at_start_; }
 
     std::vector<double> latencies;
+    std::vector<double> reference;
     Clock::duration elapsed{};
 
 private:
@@ -109,25 +126,57 @@ private:
         latencies.push_back(micros(Clock::now() - sent_at_));
         if (static_cast<int>(latencies.size()) == kSwipes) {
             elapsed = Clock::now() - started_;
+            polls_at_end_ = total_polls();
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
             return;
         }
-        QTimer::singleShot(pace_ms, Qt::PreciseTimer, this, [this] { next_swipe(); });
+        wait(pace_ms, pace_ms + pace_ms / 2, [this] { send_reference(); });
+    }
+    void send_reference()
+    {
+        reference_.write(vestra::card_report_frame(1, 0x002A3039, vestra::ReaderDirection::entry));
+        reference_.flush();
+        reference_sent_at_ = Clock::now();
+    }
+    void on_reference_reply()
+    {
+        reply_ += reference_.readAll();
+        if (reply_.size() < 6)
+            return;
+        reference.push_back(micros(Clock::now() - reference_sent_at_));
+        reply_.clear();
+        wait(pace_ms / 2, pace_ms, [this] { next_swipe(); });
+    }
+    template <typename F> void wait(int from_ms, int to_ms, F then)
+    {
+        std::uniform_int_distribution<int> ms(from_ms, to_ms);
+        QTimer::singleShot(ms(random_), Qt::PreciseTimer, this, then);
+    }
+    int total_polls() const
+    {
+        int count = 0;
+        for (const quint16 port : ports_)
+            count += sim_.stats(port)->polls;
+        return count;
     }
     void next_swipe()
     {
         const int n = static_cast<int>(latencies.size());
-        if (n == 0)
-            started_ = Clock::now();
         sim_.send_card(ports_[static_cast<std::size_t>(n % kDoors)], card_code(n % kCards),
                        n % 2 ? vestra::ReaderDirection::exit : vestra::ReaderDirection::entry);
     }
 
-    vestra::CardReaderSimulator sim_{this}; // a child, so it moves with the driver
+    vestra::CardReaderSimulator sim_{this}; // children, so they move with the driver
+    QTcpSocket reference_{this};
+    QByteArray reply_;
     std::vector<quint16> ports_;
     Clock::time_point sent_at_;
+    Clock::time_point reference_sent_at_;
     Clock::time_point started_;
+    std::mt19937 random_{20241207}; // the same waits in every run
+    int polls_at_start_ = 0;
+    int polls_at_end_ = 0;
 };
 
 template <typename F> auto on_thread(QObject *context, F f)
@@ -136,74 +185,6 @@ template <typename F> auto on_thread(QObject *context, F f)
     QMetaObject::invokeMethod(
         context, [&] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
-}
-
-// The reference: 18 bytes from the simulator's thread to a peer on the main
-// thread, which answers 6 bytes at once; timed on the simulator's thread.
-class RoundTrip : public QObject
-{
-public:
-    explicit RoundTrip(quint16 port)
-    {
-        socket_.setParent(this);
-        connect(&socket_, &QTcpSocket::connected, this, [this] { send(); });
-        connect(&socket_, &QTcpSocket::readyRead, this, [this] {
-            received_ += socket_.readAll();
-            if (received_.size() < 6)
-                return;
-            received_.clear();
-            latencies.push_back(micros(Clock::now() - sent_at_));
-            if (static_cast<int>(latencies.size()) == kReferenceTrips)
-                QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                          Qt::QueuedConnection);
-            else
-                QTimer::singleShot(kReferencePaceMs, Qt::PreciseTimer, this, [this] { send(); });
-        });
-        port_ = port;
-    }
-    void start() { socket_.connectToHost(QHostAddress::LocalHost, port_); }
-
-    std::vector<double> latencies;
-
-private:
-    void send()
-    {
-        socket_.write(vestra::card_report_frame(1, 0x002A3039, vestra::ReaderDirection::entry));
-        socket_.flush();
-        sent_at_ = Clock::now();
-    }
-
-    QTcpSocket socket_;
-    quint16 port_ = 0;
-    QByteArray received_;
-    Clock::time_point sent_at_;
-};
-
-std::vector<double> reference_trips(QThread &sim_thread)
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *peer = server.nextPendingConnection();
-        auto pending = std::make_shared<QByteArray>();
-        QObject::connect(peer, &QTcpSocket::readyRead, [peer, pending] {
-            *pending += peer->readAll();
-            while (pending->size() >= 18) {
-                pending->remove(0, 18);
-                peer->write(vestra::relay_on_frame(1));
-                peer->flush();
-            }
-        });
-    });
-    auto *trip = new RoundTrip(server.serverPort());
-    trip->moveToThread(&sim_thread);
-    QMetaObject::invokeMethod(trip, [trip] { trip->start(); });
-    QCoreApplication::exec();
-    std::vector<double> latencies =
-        on_thread(trip, [trip] { return std::vector<double>(trip->latencies); });
-    QMetaObject::invokeMethod(
-        trip, [trip] { delete trip; }, Qt::BlockingQueuedConnection);
-    return latencies;
 }
 
 } // namespace
@@ -252,11 +233,31 @@ int main(int argc, char **argv)
         panels.back()->load();
     }
 
+    // The reference peer answers each 18-byte frame with a 6-byte one at once,
+    // on the station's thread.
+    QTcpServer reference_peer;
+    reference_peer.listen(QHostAddress::LocalHost);
+    QObject::connect(&reference_peer, &QTcpServer::newConnection, [&] {
+        QTcpSocket *peer = reference_peer.nextPendingConnection();
+        peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(peer, &QTcpSocket::readyRead, [peer, pending] {
+            *pending += peer->readAll();
+            while (pending->size() >= 18) {
+                pending->remove(0, 18);
+                peer->write(vestra::relay_on_frame(1));
+                peer->flush();
+            }
+        });
+    });
+    QMetaObject::invokeMethod(
+        driver, [driver, port = reference_peer.serverPort()] { driver->connect_reference(port); });
+
     QTimer wait_for_links;
     QObject::connect(&wait_for_links, &QTimer::timeout, [&] {
         const bool linked = std::all_of(panels.begin(), panels.end(),
                                         [](const auto &p) { return p->link()->polling(); });
-        if (linked && on_thread(driver, [driver] { return driver->all_logged_in(); })) {
+        if (linked && on_thread(driver, [driver] { return driver->ready(); })) {
             wait_for_links.stop();
             QMetaObject::invokeMethod(driver, [driver] { driver->start(); });
         }
@@ -269,7 +270,8 @@ int main(int argc, char **argv)
     const double seconds = on_thread(
         driver, [driver] { return std::chrono::duration<double>(driver->elapsed).count(); });
     const int polls = on_thread(driver, [driver] { return driver->polls(); });
-    const std::vector<double> reference = reference_trips(sim_thread);
+    const std::vector<double> reference =
+        on_thread(driver, [driver] { return std::vector<double>(driver->reference); });
     QMetaObject::invokeMethod(
         driver, [driver] { delete driver; }, Qt::BlockingQueuedConnection);
     sim_thread.quit();
@@ -281,14 +283,16 @@ int main(int argc, char **argv)
     const Percentiles door = percentiles(swipes);
     const Percentiles raw = percentiles(reference);
     std::printf("door_latency: %d doors polling, %d-card registry saved per swipe, %d swipes in "
-                "%.2f s (next swipe %d ms after each relay), %d in/out flags set\n",
+                "%.2f s (pace %d ms), %d in/out flags set\n",
                 kDoors, kCards, kSwipes, seconds, pace_ms, opened);
     std::printf("  card frame -> Relay_On        p50 %8.1f us   p99 %8.1f us\n", door.p50,
                 door.p99);
-    std::printf("  bare loopback round trip      p50 %8.1f us   p99 %8.1f us   (%d trips)\n",
-                raw.p50, raw.p99, kReferenceTrips);
+    std::printf("  bare loopback round trip      p50 %8.1f us   p99 %8.1f us   (%zu trips, one "
+                "before each swipe)\n",
+                raw.p50, raw.p99, reference.size());
     std::printf("  ratio door/reference          p50 %8.2f      p99 %8.2f\n", door.p50 / raw.p50,
                 door.p99 / raw.p99);
-    std::printf("  polls answered (all doors)    %d\n", polls);
+    std::printf("  polls answered while timing   %d (%.2f per door and second; at most 1)\n", polls,
+                polls / seconds / kDoors);
     return 0;
 }
