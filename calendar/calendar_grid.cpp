@@ -1,4 +1,4 @@
-#include "swipeviewer/calendar_grid.h"
+#include "calendar/calendar_grid.h"
 
 #include <QDate>
 

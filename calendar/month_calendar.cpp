@@ -1,4 +1,4 @@
-#include "swipeviewer/month_calendar.h"
+#include "calendar/month_calendar.h"
 
 #include "common/clock.h"
 

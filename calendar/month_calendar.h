@@ -1,6 +1,6 @@
 #pragma once
 
-#include "swipeviewer/calendar_grid.h"
+#include "calendar/calendar_grid.h"
 
 #include <QDate>
 #include <QString>
@@ -15,7 +15,7 @@ namespace vestra {
 class MonthCalendar
 {
 public:
-    // The days of a month that have a swipe log.
+    // The days of a month to highlight: those with a swipe log, with clips.
     using LogDays = std::function<QSet<int>(int year, int month)>;
 
     explicit MonthCalendar(LogDays log_days);
