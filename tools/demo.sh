@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# demo.sh: installs what the suite needs, builds the station and the
-# card-reader and video server simulators, writes a demo working folder for
-# four doors under demo/, starts four simulated controllers, four simulated
-# video servers and the station (under Xvfb when
-# there is no display), plays a short scenario and leaves screenshots and
-# the programs' output in demo/.
+# demo.sh: installs what the suite needs, builds the station, the
+# card-reader and video server simulators and the remote message client,
+# writes a demo working folder for four doors under demo/, starts four
+# simulated controllers, four simulated video servers and the station (under
+# Xvfb when there is no display), logs three remote clients in to its message
+# service, plays a short scenario and leaves screenshots and the programs'
+# output in demo/.
 #   DEMO_PRESET=dev tools/demo.sh   reuses another build preset
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +15,7 @@ preset=${DEMO_PRESET:-release}
 "$root/tools/bootstrap.sh"
 (cd "$root" && cmake --preset "$preset" >/dev/null &&
   cmake --build --preset "$preset" --target vestra-m cardreader-sim videoserver-sim \
-    vestra-demo-data)
+    vestra-demo-data msgclient)
 bin=$root/build/$preset/bin
 
 rm -rf "$demo"
@@ -26,7 +27,7 @@ cp "$bin/vestra-m" "$demo/"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$demo/.sim-commands" "$demo/.video-commands"
+  rm -f "$demo/.sim-commands" "$demo/.video-commands" "$demo/.guard-commands"
 }
 trap cleanup EXIT
 
@@ -74,7 +75,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The station speaks to a Traditional Chinese desktop: dates in its forms.
-(cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec ./vestra-m >station.log 2>&1) &
+# Its message service listens on a free port above 1024 (1001 needs root).
+message_port=$((20000 + RANDOM % 20000))
+(cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec ./vestra-m --message-port "$message_port" \
+  >station.log 2>&1) &
 pids+=($!)
 
 shots=()
@@ -85,6 +89,21 @@ shot() {
 
 sleep 4
 shot 01-four-doors-online.png
+
+# Three remote clients log in: the guard (level 5, commands from a line
+# pipe) and two onlookers; each prints what reaches it, door events included.
+mkfifo "$demo/.guard-commands"
+"$bin/msgclient" 127.0.0.1 "$message_port" 0000100001 1234 保全室 \
+  <"$demo/.guard-commands" >"$demo/msgclient-guard.log" 2>&1 &
+pids+=($!)
+exec 5>"$demo/.guard-commands"
+guard() { echo "$*" >&5; }
+"$bin/msgclient" 127.0.0.1 "$message_port" 0004212345 1234 櫃台 </dev/null \
+  >"$demo/msgclient-desk.log" 2>&1 &
+pids+=($!)
+"$bin/msgclient" 127.0.0.1 "$message_port" 0018824910 1234 總務 </dev/null \
+  >"$demo/msgclient-office.log" 2>&1 &
+pids+=($!)
 
 # Decisions: at the front door 王小明 is let in; at the garage 陳美玲 is
 # refused (her mask stops at station 2) and at the server room the disabled
@@ -144,7 +163,15 @@ video "di 4 1 0"
 # The clip runs five seconds from its first key frame, then it is filed.
 sleep 12
 
+# The guard opens the garage from his workstation: the panel opens the door
+# on its next tick, and its message reaches the message window's event list
+# and every logged-in client.
+guard "open 3"
+sleep 2.5
+shot 10-remote-open-message-window.png
+
+guard quit
 sim quit
 video quit
 printf '%s\n' "${shots[@]}" "$demo"/records/*.txt "$demo/records"/*.hgd "$demo/station.log" \
-  "$demo/cardreader-sim.log" "$demo/videoserver-sim.log"
+  "$demo/cardreader-sim.log" "$demo/videoserver-sim.log" "$demo"/msgclient-*.log

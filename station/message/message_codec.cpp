@@ -33,9 +33,10 @@ QByteArray encode_door_event(const DoorEvent &event)
 
 std::optional<DoorEvent> parse_door_event(const QString &broadcast_text)
 {
-    // A panel's message starts with its time of day after the location.
+    // A panel's message starts with its time of day, or with the date and
+    // the time, after the location and "/".
     static const QRegularExpression kEvent(
-        QStringLiteral("^(\\d{1,2}):(.*/\\d\\d:\\d\\d:\\d\\d.*)$"),
+        QStringLiteral("^(\\d{1,2}):(.*/.*\\d\\d:\\d\\d:\\d\\d.*)$"),
         QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = kEvent.match(broadcast_text);
     if (!match.hasMatch())

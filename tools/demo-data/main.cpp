@@ -50,6 +50,8 @@ constexpr DemoCard kCards[] = {
     {u"0004212345", u"王小明", u"11111"},
     {u"0018824910", u"陳美玲", u"11100"},
     {u"0000157920", u"林志強", u"01111"},
+    // The guard's card, used only by remote clients of the message service.
+    {u"0000100001", u"張保全", u"51111"},
 };
 
 bool fail(const QString &what)

@@ -35,8 +35,11 @@ TEST(MessageCodec, DoorEventsTravelAsBroadcastsOfTheEventBoxLine)
     const Case cases[] = {
         {u"0:大門/09:15:00 卡機停用", DoorEvent{0, u"大門/09:15:00 卡機停用"_qs}},
         {u"15:a/b/23:59:59 x", DoorEvent{15, u"a/b/23:59:59 x"_qs}},
+        {u"2:機房/2026/12/1320:53:11 卡機無回應",
+         DoorEvent{2, u"機房/2026/12/1320:53:11 卡機無回應"_qs}},
         {u"停電演習", std::nullopt},
-        {u"1:30 開會", std::nullopt}, // an operator's text with a colon
+        {u"2:機房 20:53:11", std::nullopt}, // no location
+        {u"1:30 開會", std::nullopt},       // an operator's text with a colon
         {u"100:a/09:15:00 x", std::nullopt},
         {u":a/09:15:00 x", std::nullopt},
     };
