@@ -381,7 +381,7 @@ void PlaybackCtrl::present()
 {
     if (!video_ || !video_->frame())
         return;
-    picture_ = scaler_.scale(*video_->frame(), view_size_);
+    scaler_.scale_into(*video_->frame(), view_size_, picture_);
     ++pictures_shown_;
     emit picture_changed();
 }
@@ -390,7 +390,7 @@ void PlaybackCtrl::set_view_size(QSize size)
 {
     view_size_ = size;
     if (video_ && video_->frame()) {
-        picture_ = scaler_.scale(*video_->frame(), view_size_);
+        scaler_.scale_into(*video_->frame(), view_size_, picture_);
         emit picture_changed();
     }
 }
