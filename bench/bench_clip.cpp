@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -71,6 +74,57 @@ bool make_mp4v_clip(const QString &clip_path, const QString &stream_path, QSize 
             ++n;
         }
     }
+    return true;
+}
+
+bool make_bench_clip(int argc, char **argv, const QTemporaryDir &dir, BenchClip *clip)
+{
+    if (argc > 1)
+        clip->seconds = std::max(1, atoi(argv[1]));
+    const QStringList dims = argc > 2 ? QString::fromLatin1(argv[2]).split(u'x') : QStringList();
+    if (dims.size() == 2)
+        clip->size = QSize(dims[0].toInt(), dims[1].toInt());
+    clip->clip = dir.filePath(QStringLiteral("bench.hgd"));
+    clip->stream = dir.filePath(QStringLiteral("bench.m4v"));
+    if (!make_mp4v_clip(clip->clip, clip->stream, clip->size, clip->seconds)) {
+        std::fprintf(stderr, "cannot make the clip\n");
+        return false;
+    }
+    std::printf("clip: %d s of %dx%d mp4v at %d/s, %lld bytes\n", clip->seconds, clip->size.width(),
+                clip->size.height(), clip_rate, qint64(QFile(clip->clip).size()));
+    return true;
+}
+
+void BestTimes::take(double wall_s, double cpu_s)
+{
+    wall = std::min(wall, wall_s);
+    cpu = std::min(cpu, cpu_s);
+}
+
+void print_row(const QString &what, const BestTimes &times)
+{
+    std::printf("%-62s %9.1f %9.1f\n", qPrintable(what), times.wall * 1000, times.cpu * 1000);
+}
+
+QStringList ffmpeg_decode_args(const QString &stream, int threads, const QString &filter)
+{
+    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-benchmark")};
+    if (threads > 0)
+        args << QStringLiteral("-threads") << QString::number(threads);
+    args << QStringLiteral("-f") << QStringLiteral("m4v") << QStringLiteral("-i") << stream;
+    if (!filter.isEmpty())
+        args << QStringLiteral("-vf") << filter;
+    return args << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+}
+
+bool time_ffmpeg(const QStringList &args, BestTimes &times)
+{
+    double wall = 0;
+    double cpu = 0;
+    const double loop = run_ffmpeg(args, &wall, &cpu);
+    if (loop < 0)
+        return false;
+    times.take(loop, cpu);
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "media/clip/clip_reader.h"
 #include "media/decode/video_decoder.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -17,10 +16,11 @@ namespace {
 using namespace vestra;
 using namespace vestra::bench;
 
-// Decodes every packet; returns pictures and fills the seconds spent.
-qint64 decode_clip(const QString &path, int threads, bool to_image, double *seconds)
+// Decodes every packet; returns the pictures.
+qint64 decode_clip(const QString &path, int threads, bool to_image, BestTimes &times)
 {
     const auto start = Clock::now();
+    const double cpu_start = cpu_seconds();
     ClipReader reader;
     if (!reader.open(path, 0))
         return -1;
@@ -31,7 +31,7 @@ qint64 decode_clip(const QString &path, int threads, bool to_image, double *seco
             checksum += decoder.image().pixel(0, 0) & 1;
     }
     decoder.flush();
-    *seconds = seconds_since(start);
+    times.take(seconds_since(start), cpu_seconds() - cpu_start);
     return decoder.pictures() + (checksum & 0);
 }
 
@@ -42,59 +42,30 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
-    const QStringList dims = argc > 2 ? QString::fromLatin1(argv[2]).split(u'x') : QStringList();
-    const QSize size = dims.size() == 2 ? QSize(dims[0].toInt(), dims[1].toInt()) : QSize(704, 480);
-
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("bench.hgd"));
-    const QString stream = dir.filePath(QStringLiteral("bench.m4v"));
-    if (!make_mp4v_clip(clip, stream, size, seconds)) {
-        std::fprintf(stderr, "cannot make the clip\n");
+    BenchClip clip;
+    if (!make_bench_clip(argc, argv, dir, &clip))
         return 1;
-    }
-    std::printf("clip: %d s of %dx%d mp4v at %d/s, %lld bytes\n", seconds, size.width(),
-                size.height(), clip_rate, qint64(QFile(clip).size()));
+    const QStringList default_threads = ffmpeg_decode_args(clip.stream, 0);
+    const QStringList one_thread = ffmpeg_decode_args(clip.stream, 1);
 
-    const QStringList common = {
-        QStringLiteral("-hide_banner"), QStringLiteral("-benchmark"), QStringLiteral("-f"),
-        QStringLiteral("m4v"),          QStringLiteral("-i"),         stream,
-        QStringLiteral("-f"),           QStringLiteral("null"),       QStringLiteral("-")};
-    QStringList one_thread = {QStringLiteral("-threads"), QStringLiteral("1")};
-    one_thread += common;
-
-    struct Row
-    {
-        const char *what;
-        double best = 1e9;
-        double wall = 1e9;
-        qint64 pictures = 0;
-    };
-    Row ours_1{"ours, 1 thread, frames only"};
-    Row ours_auto{"ours, auto threads, frames only"};
-    Row ours_image{"ours, 1 thread, frames to QImage"};
-    Row ff_default{"ffmpeg -f m4v -i ... -f null - (rtime)"};
-    Row ff_1{"ffmpeg -threads 1 ... -f null - (rtime)"};
+    BestTimes ours_1, ours_auto, ours_image, ff_default, ff_1;
+    qint64 pictures = 0;
     for (int round = 0; round < 3; ++round) {
-        double time = 0;
-        ours_1.pictures = decode_clip(clip, 1, false, &time);
-        ours_1.best = std::min(ours_1.best, time);
-        ours_auto.pictures = decode_clip(clip, 0, false, &time);
-        ours_auto.best = std::min(ours_auto.best, time);
-        ours_image.pictures = decode_clip(clip, 1, true, &time);
-        ours_image.best = std::min(ours_image.best, time);
-        double wall = 0;
-        ff_default.best = std::min(ff_default.best, run_ffmpeg(common, &wall));
-        ff_default.wall = std::min(ff_default.wall, wall);
-        ff_1.best = std::min(ff_1.best, run_ffmpeg(one_thread, &wall));
-        ff_1.wall = std::min(ff_1.wall, wall);
+        pictures = decode_clip(clip.clip, 1, false, ours_1);
+        decode_clip(clip.clip, 0, false, ours_auto);
+        decode_clip(clip.clip, 1, true, ours_image);
+        time_ffmpeg(default_threads, ff_default);
+        time_ffmpeg(one_thread, ff_1);
     }
-    for (const Row *row : {&ours_1, &ours_auto, &ours_image})
-        std::printf("%-42s %8.1f ms  %lld pictures\n", row->what, row->best * 1000, row->pictures);
-    for (const Row *row : {&ff_default, &ff_1})
-        std::printf("%-42s %8.1f ms  (whole process %.1f ms)\n", row->what, row->best * 1000,
-                    row->wall * 1000);
-    std::printf("ours 1 thread / ffmpeg -threads 1:  %.3f\n", ours_1.best / ff_1.best);
-    std::printf("ours auto / ffmpeg default:         %.3f\n", ours_auto.best / ff_default.best);
+    std::printf("%-62s %9s %9s\n", "best of 3", "wall ms", "cpu ms");
+    print_row(u"ours, 1 thread, %1 frames only"_qs.arg(pictures), ours_1);
+    print_row(u"ours, auto threads, frames only"_qs, ours_auto);
+    print_row(u"ours, 1 thread, frames to QImage"_qs, ours_image);
+    print_row(u"ffmpeg -f m4v -i ... -f null - (loop)"_qs, ff_default);
+    print_row(u"ffmpeg -threads 1 ... -f null - (loop)"_qs, ff_1);
+    std::printf("ours 1 thread / ffmpeg -threads 1, wall:  %.3f\n", ours_1.wall / ff_1.wall);
+    std::printf("ours auto / ffmpeg default, wall:         %.3f\n",
+                ours_auto.wall / ff_default.wall);
     return 0;
 }
