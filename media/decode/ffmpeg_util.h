@@ -29,4 +29,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
 QString av_error_text(int code);
 
+// JPEG pictures come in the full-range "j" formats, which the scaler wants
+// named as their plain twins with the range given apart: the twin, and
+// full_range set to whether format was one of them.
+AVPixelFormat plain_pixel_format(AVPixelFormat format, bool *full_range);
+
 } // namespace vestra

@@ -59,28 +59,6 @@ int estimate_rate(const std::deque<TimedVideo> &frames)
     return std::clamp(int(std::lround(1000.0 / double(gap))), 1, kMaxRate);
 }
 
-// The scaler wants JPEG's full-range formats as their plain twins with the
-// range said separately.
-AVPixelFormat plain_format(AVPixelFormat format, bool *full_range)
-{
-    *full_range = true;
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        return AV_PIX_FMT_YUV411P;
-    default:
-        *full_range = false;
-        return format;
-    }
-}
-
 struct OutputFree
 {
     void operator()(AVFormatContext *context) const
@@ -378,8 +356,8 @@ bool AviExport::Private::encode(const AVFrame *frame)
         return false;
     bool source_full = false;
     bool target_full = false;
-    const AVPixelFormat source = plain_format(AVPixelFormat(frame->format), &source_full);
-    const AVPixelFormat target = plain_format(AVPixelFormat(picture->format), &target_full);
+    const AVPixelFormat source = plain_pixel_format(AVPixelFormat(frame->format), &source_full);
+    const AVPixelFormat target = plain_pixel_format(AVPixelFormat(picture->format), &target_full);
     SwsContext *before = scaler;
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, source, picture->width,
                                   picture->height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);

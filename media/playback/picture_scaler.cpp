@@ -1,5 +1,7 @@
 #include "media/playback/picture_scaler.h"
 
+#include "media/decode/ffmpeg_util.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -11,31 +13,6 @@ extern "C" {
 
 namespace vestra {
 namespace {
-
-// JPEG pictures come in the full-range "j" formats, which the converter wants
-// named as their plain twins with the range given apart.
-AVPixelFormat plain_format(AVPixelFormat format, bool *full_range)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        *full_range = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        *full_range = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        *full_range = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        *full_range = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        *full_range = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return format;
-    }
-}
 
 bool planar_yuv8(const AVPixFmtDescriptor *desc)
 {
@@ -210,8 +187,9 @@ QImage PictureScaler::scale(const AVFrame &frame, QSize box)
 bool PictureScaler::scale_into(const AVFrame &frame, QSize box, QImage &picture)
 {
     const QSize target = fit_size(QSize(frame.width, frame.height), box);
-    bool full_range = frame.color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat format = plain_format(AVPixelFormat(frame.format), &full_range);
+    bool full_range = false;
+    const AVPixelFormat format = plain_pixel_format(AVPixelFormat(frame.format), &full_range);
+    full_range = full_range || frame.color_range == AVCOL_RANGE_JPEG;
     if (target.isEmpty() || !set_up({frame.width, frame.height, format, target, full_range})) {
         picture = QImage();
         return false;
