@@ -2,17 +2,21 @@
 // card and door queries a second to a station whose 16 doors poll simulated
 // controllers. Prints the answer time (p50, p99) and the worst lateness of
 // the doors' one-second poll timers, against the same station with no
-// clients in the same run. Figures only; never a pass/fail test.
-// Usage: message_service_bench [SECONDS]   (default 60 for each of the two runs)
+// clients, and against a bare server that answers the same clients with a
+// fixed reply, in the same run. Figures only; never a pass/fail test.
+// Usage: message_service_bench [SECONDS]   (default 60 for each of the three runs)
 #include "bench/latency_stats.h"
 #include "sim/cardreader/card_reader_simulator.h"
 #include "sim/msgclient/message_client.h"
 #include "station/cards/card_registry.h"
 #include "station/link/controller_link.h"
+#include "station/message/message_buffer.h"
 #include "station/message/message_service.h"
 #include "station/station_state.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -115,13 +119,47 @@ private:
     std::vector<std::unique_ptr<std::deque<Clock::time_point>>> queues_;
 };
 
+// The reference: a bare server on the station's thread that answers each
+// whole message at once with a fixed reply of its type, without logins,
+// tables or text conversion. Its answer times are what the machine, its
+// loopback and the event loop cost; the service's are set against them.
+class EchoStation : public QObject
+{
+public:
+    EchoStation()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<vestra::MessageBuffer>();
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [socket, buffer] {
+                    QList<QByteArray> messages;
+                    buffer->feed(socket->readAll(), messages);
+                    for (const QByteArray &message : std::as_const(messages))
+                        socket->write(message.size() > 3 && message[3] == '\x01' ? kLoginReply
+                                                                                 : kQueryReply);
+                    socket->flush();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+private:
+    static inline const QByteArray kLoginReply{"@\r\n\x01\r\n3\r\n\r\n%"};
+    static inline const QByteArray kQueryReply{"@\r\n\x06\r\n0\r\n0\r\n0\r\n%"};
+    QTcpServer server_;
+};
+
+enum class Station { service, echo };
+
 struct Figures
 {
     std::vector<double> answers_ms;
     double worst_poll_late_ms = 0;
 };
 
-Figures run(int seconds, int clients)
+Figures run(int seconds, int clients, Station kind = Station::service)
 {
     QTemporaryDir dir;
     vestra::StationState state;
@@ -162,7 +200,10 @@ Figures run(int seconds, int clients)
     }
 
     QThread thread;
-    Fleet fleet(service.port(), clients);
+    std::unique_ptr<EchoStation> echo;
+    if (kind == Station::echo)
+        echo = std::make_unique<EchoStation>();
+    Fleet fleet(echo ? echo->port() : service.port(), clients);
     fleet.moveToThread(&thread);
     thread.start();
     QMetaObject::invokeMethod(&fleet, [&fleet] { fleet.start(); });
@@ -184,6 +225,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const Figures quiet = run(seconds, 0);
+    const Figures reference = run(seconds, kClients, Station::echo);
     const Figures loaded = run(seconds, kClients);
     std::printf("message service: %d doors polling, %d clients x 10 queries/s (door state, alarm, "
                 "card slot, holder search in turn), %d s\n",
@@ -191,6 +233,12 @@ int main(int argc, char **argv)
     const bench::Percentiles answers = bench::percentiles(loaded.answers_ms);
     std::printf("  answers: %zu, p50 %.3f ms, p99 %.3f ms\n", loaded.answers_ms.size(), answers.p50,
                 answers.p99);
+    const bench::Percentiles bare = bench::percentiles(reference.answers_ms);
+    std::printf("  bare fixed-reply server, same clients and doors: %zu answers, p50 %.3f ms, "
+                "p99 %.3f ms (service/bare: p50 %.2f, p99 %.2f)\n",
+                reference.answers_ms.size(), bare.p50, bare.p99,
+                bare.p50 > 0 ? answers.p50 / bare.p50 : 0.0,
+                bare.p99 > 0 ? answers.p99 / bare.p99 : 0.0);
     std::printf("  worst poll lateness: %.1f ms with clients, %.1f ms without (ratio %.2f)\n",
                 loaded.worst_poll_late_ms, quiet.worst_poll_late_ms,
                 quiet.worst_poll_late_ms > 0 ? loaded.worst_poll_late_ms / quiet.worst_poll_late_ms
