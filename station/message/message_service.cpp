@@ -195,9 +195,8 @@ void MessageService::read_slot(int number)
         if (slots_[static_cast<std::size_t>(number)].get() != slot)
             return;
     }
-    // Answers leave now, not on the event loop's next pass, which is what
-    // they wait for most while many clients are busy. A failed flush may
-    // close the slot.
+    // Answers leave now rather than on the event loop's next pass. A failed
+    // flush may close the slot.
     slot->socket->flush();
     if (!whole)
         close_slot(number);
