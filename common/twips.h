@@ -26,4 +26,9 @@ constexpr QRect twips_rect(int left, int top, int width, int height)
             twips_to_pixels(height)};
 }
 
+constexpr QRect twips_rect(const QRect &twips)
+{
+    return twips_rect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
 } // namespace vestra

@@ -10,7 +10,6 @@
 #include "player/dialog.h"
 #include "player/period_checks.h"
 #include "player/record_texts.h"
-#include "player/snapshot_names.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +21,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -30,45 +28,9 @@ namespace vestra {
 namespace {
 
 const QString kNoRecording = u"無錄影檔案"_qs;
-const QString kNoFolder = u"請先選擇好您的儲存目錄"_qs;
-const QString kExport = u"匯出AVI"_qs;
-const QString kStopExport = u"停止"_qs;
-const QString kFolderTitle = u"選擇AVI輸出位置"_qs;
 
-constexpr quint32 desktop_colour = 0x80000001u; // the system desktop colour
-constexpr int design_width = 12540;             // twips, client area
+constexpr int design_width = 12540; // twips, client area
 constexpr int design_height = 9120;
-
-// Marks the window's own handlers, so a stop the control reports inside them
-// is told apart from the control reaching the end of what it plays.
-class OwnCall
-{
-public:
-    explicit OwnCall(int &depth)
-        : depth_(depth)
-    {
-        ++depth_;
-    }
-    ~OwnCall() { --depth_; }
-    OwnCall(const OwnCall &) = delete;
-    OwnCall &operator=(const OwnCall &) = delete;
-
-private:
-    int &depth_;
-};
-
-QRect pixels(const QRect &twips)
-{
-    return twips_rect(twips.x(), twips.y(), twips.width(), twips.height());
-}
-
-TimeParts first_six(const QList<int> &time)
-{
-    TimeParts parts{};
-    for (int i = 0; i < 6 && i < time.size(); ++i)
-        parts[i] = time[i];
-    return parts;
-}
 
 } // namespace
 
@@ -143,7 +105,7 @@ void ZelEventPlayer::build_widgets()
     title_->setPalette(yellow);
     title_->hide();
 
-    intervals_ = place(new QListWidget(client), "listTimeInvervals", pixels(layout_.list));
+    intervals_ = place(new QListWidget(client), "listTimeInvervals", twips_rect(layout_.list));
     QFont times(u"Times New Roman"_qs);
     times.setPointSize(9);
     intervals_->setFont(times);
@@ -151,21 +113,21 @@ void ZelEventPlayer::build_widgets()
 
     panel_ = build_panel(client);
 
-    view_ = place(new PlaybackView(ctrl_, client), "PlaybackCtrl1", pixels(layout_.player));
+    view_ = place(new PlaybackView(ctrl_, client), "PlaybackCtrl1", twips_rect(layout_.player));
 
-    shape_ = place(new QFrame(client), "Shape2", pixels(layout_.shape));
+    shape_ = place(new QFrame(client), "Shape2", twips_rect(layout_.shape));
     shape_->setFrameStyle(QFrame::Box | QFrame::Plain);
-    slider_ = place(new QFrame(client), "frmSlider", pixels(layout_.slider));
+    slider_ = place(new QFrame(client), "frmSlider", twips_rect(layout_.slider));
     slider_->setAutoFillBackground(true);
     QPalette desktop = slider_->palette();
     desktop.setColor(QPalette::Window, desktop.color(QPalette::Dark));
     slider_->setPalette(desktop);
-    map_ = place(new QFrame(client), "frmMap", pixels(layout_.map));
+    map_ = place(new QFrame(client), "frmMap", twips_rect(layout_.map));
 }
 
 QWidget *ZelEventPlayer::build_panel(QWidget *parent)
 {
-    auto *panel = place(new QFrame(parent), "framePanel", pixels(layout_.panel));
+    auto *panel = place(new QFrame(parent), "framePanel", twips_rect(layout_.panel));
     play_ = make_button(panel, u"Play"_qs, "cmdPlay", twips_rect(120, 240, 1095, 495));
     pause_ = make_button(panel, u"Pause"_qs, "cmdPause", twips_rect(1680, 240, 1095, 495));
     next_frame_ =
@@ -192,7 +154,7 @@ QWidget *ZelEventPlayer::build_panel(QWidget *parent)
     // The control offers no choice of the audio compressor yet.
     make_button(panel, u"聲音Codec"_qs, "cmdAudioCompressor", twips_rect(1200, 2160, 975, 255))
         ->setEnabled(false);
-    export_ = make_button(panel, kExport, "cmdExportAVI", twips_rect(2400, 2160, 975, 255));
+    export_ = make_button(panel, export_caption, "cmdExportAVI", twips_rect(2400, 2160, 975, 255));
     snapshot_ =
         make_button(panel, u"Snapshot"_qs, "cmdSaveSnapshot", twips_rect(3360, 2160, 975, 255));
 
@@ -210,7 +172,7 @@ void ZelEventPlayer::connect_widgets()
         return findChild<QPushButton *>(QString::fromLatin1(name));
     };
     connect(play_, &QPushButton::clicked, this, [this] {
-        const OwnCall own(own_calls_);
+        const OwnCall own(*this);
         play_stop();
     });
     connect(pause_, &QPushButton::clicked, this, &ZelEventPlayer::pause_resume);
@@ -244,6 +206,8 @@ void ZelEventPlayer::start_up()
     place_slider();
     resize(twips_to_pixels(design_width),
            twips_to_pixels(design_height) + menuBar()->sizeHint().height());
+    // The size may not have changed, and a smaller one must still spring back.
+    lay_out();
     load_parameter_file();
 }
 
@@ -276,7 +240,7 @@ bool ZelEventPlayer::para_read(const QString &path)
 
 void ZelEventPlayer::restart()
 {
-    const OwnCall own(own_calls_);
+    const OwnCall own(*this);
     playing_ = true;
     play_stop();
     ctrl_.StopPlayback();
@@ -290,7 +254,7 @@ void ZelEventPlayer::SetMode(int id)
 {
     if (id != 2)
         return;
-    const OwnCall own(own_calls_);
+    const OwnCall own(*this);
     ctrl_.SliderVisible(true);
     ctrl_.MediaMapVisible(true);
     slider_->hide();
@@ -537,7 +501,7 @@ void ZelEventPlayer::pick_interval()
     const QListWidgetItem *item = intervals_->currentItem();
     if (!item)
         return;
-    const OwnCall own(own_calls_);
+    const OwnCall own(*this);
     enable_stall_check(true);
     set_->setEnabled(true);
     const std::optional<PeriodParts> period = interval_item_period(item->text());
@@ -573,7 +537,7 @@ void ZelEventPlayer::ApplyIntervalPeriod()
 
 void ZelEventPlayer::set_period()
 {
-    const OwnCall own(own_calls_);
+    const OwnCall own(*this);
     period_ok_ = false;
     PeriodParts limited;
     PeriodParts full;
@@ -594,245 +558,6 @@ void ZelEventPlayer::set_period()
 void ZelEventPlayer::message(const QString &text)
 {
     prompts().inform(this, QString(), text);
-}
-
-void ZelEventPlayer::play_stop()
-{
-    if (playing_) {
-        ctrl_.StopPlayback();
-        playing_ = false;
-        play_->setText(u"Play"_qs);
-        pause_->setText(u"Pause"_qs);
-        paused_ = false;
-        pause_->setEnabled(false);
-        next_frame_->setEnabled(false);
-        snapshot_->setEnabled(false);
-    } else {
-        ctrl_.AutoRepeat(false);
-        ctrl_.Playback();
-        playing_ = true;
-        pause_->setEnabled(true);
-        next_frame_->setEnabled(false);
-        play_->setText(u"Stop"_qs);
-        snapshot_->setEnabled(true);
-    }
-    enable_stall_check(false);
-}
-
-void ZelEventPlayer::pause_resume()
-{
-    const OwnCall own(own_calls_);
-    if (!playing_) {
-        paused_ = false;
-        pause_->setEnabled(false);
-        next_frame_->setEnabled(false);
-        enable_stall_check(false);
-    } else if (paused_) {
-        ctrl_.Resume();
-        paused_ = false;
-        pause_->setText(u"Pause"_qs);
-        next_frame_->setEnabled(false);
-        enable_stall_check(true);
-    } else {
-        ctrl_.Pause();
-        paused_ = true;
-        pause_->setText(u"Resume"_qs);
-        next_frame_->setEnabled(true);
-        enable_stall_check(false);
-    }
-}
-
-void ZelEventPlayer::next_frame()
-{
-    const OwnCall own(own_calls_);
-    enable_stall_check(false);
-    if (ctrl_.NextFrame() != playback_result::ok)
-        play_stop();
-}
-
-void ZelEventPlayer::speed_changed(int position)
-{
-    const OwnCall own(own_calls_);
-    ctrl_.PlaybackSpeed(speed_value(position));
-}
-
-void ZelEventPlayer::enable_stall_check(bool on)
-{
-    period_ended_ = false;
-    if (on) {
-        stall_.reset();
-        stall_timer_.start();
-    } else {
-        stall_timer_.stop();
-    }
-}
-
-void ZelEventPlayer::settle_tick()
-{
-    if (reset_ticks_ < settle_ticks) {
-        ++reset_ticks_;
-        ctrl_.AutoRepeat(false);
-        playing_ = true;
-        pause_->setEnabled(true);
-        next_frame_->setEnabled(false);
-        play_->setText(u"Stop"_qs);
-    } else {
-        reset_ticks_ = 0;
-        settle_timer_.stop();
-    }
-}
-
-void ZelEventPlayer::stall_tick()
-{
-    if (!params_loaded_)
-        return;
-    const OwnCall own(own_calls_);
-    const bool ended = std::exchange(period_ended_, false);
-    if (!stall_.tick(ctrl_.CurrentTimeSec(), ctrl_.playback_speed(),
-                     current_time().toMSecsSinceEpoch(), ended))
-        return;
-    const int count = intervals_->count();
-    if (count == 0)
-        return;
-    int next = intervals_->currentRow() + 1;
-    if (next >= count)
-        next = 0;
-    // The control stopped at the end of the interval: play on with the next.
-    if (ended && !playing_)
-        play_stop();
-    select_interval(next);
-    ctrl_.CurrentEvent(next);
-}
-
-void ZelEventPlayer::choose_folder()
-{
-    const QString folder = browse_for_folder_(this, kFolderTitle);
-    if (!folder.isEmpty())
-        folder_->setText(to_native(folder));
-}
-
-void ZelEventPlayer::export_avi()
-{
-    const OwnCall own(own_calls_);
-    if (folder_->text().isEmpty())
-        choose_folder();
-    if (export_->text() != kExport) {
-        ctrl_.StopAVIConversion();
-        export_->setText(kExport);
-        return;
-    }
-    // Without a folder the file would land in the root folder.
-    if (folder_->text().isEmpty()) {
-        message(kNoFolder);
-        return;
-    }
-    const int result = ctrl_.StartAVIConversion();
-    if (result != playback_result::ok) {
-        message(avi_notify_text(eConversionFailed, result, 0));
-        return;
-    }
-    export_->setText(kStopExport);
-}
-
-void ZelEventPlayer::save_snapshot()
-{
-    const OwnCall own(own_calls_);
-    if (folder_->text().isEmpty())
-        choose_folder();
-    if (folder_->text().isEmpty()) {
-        message(kNoFolder);
-        return;
-    }
-    // Numbers already used in the folder are passed over, so earlier
-    // snapshots are kept.
-    const QString path = next_snapshot_path(from_native(folder_->text()), snapshot_counter_);
-    const int result = ctrl_.SaveSnapshot(ePicFmtJpeg, path);
-    if (result != playback_result::ok)
-        message(u"失敗: "_qs + QString::number(result));
-}
-
-void ZelEventPlayer::playback_status(int code, qint64, qint64 second)
-{
-    // A drag on the media map changed the play method, or the period.
-    if (code == ePlaybackMethodChanged) {
-        select_play_method(int(second) - 1);
-        ShowRange();
-        return;
-    }
-    if (code == eLimitedPeriodChanged) {
-        FillTimeIntervals();
-        ShowRange();
-        return;
-    }
-    if (code != eStopPlay)
-        return;
-    if (own_calls_ == 0 && playing_ && stall_timer_.isActive())
-        period_ended_ = true;
-    playing_ = false;
-    play_->setText(u"Play"_qs);
-    pause_->setEnabled(false);
-    pause_->setText(u"Pause"_qs);
-    paused_ = false;
-}
-
-void ZelEventPlayer::notify_time(int code, const QList<int> &time)
-{
-    if (code == eNoMatchAtTime || code == eNoMatchAtTimePeriod)
-        message(no_recording_text(time));
-}
-
-void ZelEventPlayer::avi_notify(int code, qint64 first, qint64 second)
-{
-    export_->setText(kExport);
-    message(avi_notify_text(code, first, second));
-}
-
-void ZelEventPlayer::request_avi_file_name(const QList<int> &start, const QList<int> &)
-{
-    const QString name = file_stamp(first_six(start)) + u".avi"_qs;
-    ctrl_.AVIFileName(from_native(join_path(folder_->text(), name)));
-}
-
-void ZelEventPlayer::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!isMinimized())
-        lay_out();
-    place_slider();
-}
-
-void ZelEventPlayer::lay_out()
-{
-    const QSize outer = frameGeometry().size();
-    const PlayerResize step = resize_layout(
-        layout_, QSize(pixels_to_twips(outer.width()), pixels_to_twips(outer.height())), minimum_);
-    layout_ = step.layout;
-    apply_layout(layout_);
-    if (step.height || step.width) {
-        // The sizes are the outer ones; resize() sets the inner size.
-        const QSize frame = outer - size();
-        resize(step.width ? twips_to_pixels(*step.width) - frame.width() : width(),
-               step.height ? twips_to_pixels(*step.height) - frame.height() : height());
-    }
-}
-
-void ZelEventPlayer::place_slider()
-{
-    ctrl_.SliderVisible(true);
-    ctrl_.SetSliderParam(centralWidget(), twips_to_pixels(layout_.slider.left()),
-                         twips_to_pixels(layout_.slider.top()),
-                         twips_to_pixels(layout_.slider.width()));
-    ctrl_.SliderBackColor(desktop_colour);
-}
-
-void ZelEventPlayer::apply_layout(const PlayerLayout &layout)
-{
-    intervals_->setGeometry(pixels(layout.list));
-    panel_->setGeometry(pixels(layout.panel));
-    view_->setGeometry(pixels(layout.player));
-    shape_->setGeometry(pixels(layout.shape));
-    slider_->setGeometry(pixels(layout.slider));
-    map_->setGeometry(pixels(layout.map));
 }
 
 } // namespace vestra

@@ -146,6 +146,25 @@ private:
     // not on a call of this window.
     bool period_ended_ = false;
     int own_calls_ = 0;
+    // Marks the window's own handlers, so a stop the control reports inside
+    // them is told apart from the control reaching the end of what it plays.
+    class OwnCall
+    {
+    public:
+        explicit OwnCall(ZelEventPlayer &window)
+            : depth_(window.own_calls_)
+        {
+            ++depth_;
+        }
+        ~OwnCall() { --depth_; }
+        OwnCall(const OwnCall &) = delete;
+        OwnCall &operator=(const OwnCall &) = delete;
+
+    private:
+        int &depth_;
+    };
+    // The export button's caption while no conversion runs.
+    static inline const QString export_caption = u"匯出AVI"_qs;
 
     // Held in hidden controls of the form: plain state here.
     QString database_path_;       // txtDatabasePath

@@ -223,6 +223,25 @@ TEST_F(ZelEventPlayerTest, IntervalItemsOfAHandBuiltDatabaseShowKindAndFormats)
     EXPECT_EQ(limited(), (PeriodParts{{2008, 5, 1, 9, 20, 0}, {2008, 5, 1, 9, 20, 59}}));
 }
 
+TEST_F(ZelEventPlayerTest, ALocationWithoutRecordingsListsNothingAndNeverAdvances)
+{
+    const QString db = dir.filePath(u"empty"_qs);
+    QDir().mkpath(db + u"/Gate"_qs);
+    write_bytes(db + u"/vndp.dbs"_qs, QByteArray::fromHex("ffff00ff00000002000104") + "Gate");
+    write_bytes(db + u"/Gate/Gate.dsk"_qs, QByteArray::fromHex("ffff01ff000000020000"));
+    const QString file = dir.filePath(u"empty.zel"_qs);
+    write_parameter_file(file, 35, u"Gate"_qs, db);
+    load(file);
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(list()->currentRow(), -1);
+    for (int tick = 0; tick < 3; ++tick) {
+        window.stall_tick();
+        clock.advance_ms(1500);
+    }
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(prompts.shown, QStringList());
+}
+
 TEST_F(ZelEventPlayerTest, AStallOnTheLastIntervalPicksTheFirstAndAnEndedIntervalPlaysOn)
 {
     load(door_file);
