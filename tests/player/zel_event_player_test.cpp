@@ -298,6 +298,21 @@ TEST_F(ZelEventPlayerTest, SliderAndMapLieOverTheirFrameAndADragOnTheMapLimitsTh
     EXPECT_EQ(prompts.shown, QStringList());
 }
 
+TEST_F(ZelEventPlayerTest, AtASixteenthOfNormalSpeedASlowPlayTimeIsNoStall)
+{
+    load(door_file);
+    find<QComboBox>("comboSpeed")->setCurrentIndex(30); // "1/16"
+    const qint64 start_ms = window.player().position_ms();
+    for (int tick = 0; tick < 4; ++tick) {
+        window.stall_tick();
+        play_for(1500);
+    }
+    // Six seconds of the clock moved the play time a few hundred ms.
+    EXPECT_GT(window.player().position_ms(), start_ms);
+    EXPECT_TRUE(window.player().playing());
+    EXPECT_EQ(list()->currentRow(), 3);
+}
+
 TEST_F(ZelEventPlayerTest, AnIntervalStartingBeforeTheSegmentIsRefused)
 {
     load(door_file);
