@@ -70,6 +70,8 @@ ZelEventPlayer::ZelEventPlayer(std::unique_ptr<AudioOutput> audio, QWidget *pare
     stall_timer_.setInterval(stall_interval_ms);
     connect(&settle_timer_, &QTimer::timeout, this, &ZelEventPlayer::settle_tick);
     connect(&stall_timer_, &QTimer::timeout, this, &ZelEventPlayer::stall_tick);
+    progress_timer_.setInterval(progress_interval_ms);
+    connect(&progress_timer_, &QTimer::timeout, this, &ZelEventPlayer::progress_tick);
     // Both run from the start; the stall check waits for a parameter file.
     settle_timer_.start();
     stall_timer_.start();

@@ -42,6 +42,7 @@ public:
     static constexpr int settle_interval_ms = 100;
     static constexpr int settle_ticks = 6;
     static constexpr int stall_interval_ms = 1500;
+    static constexpr int progress_interval_ms = 500;
 
     explicit ZelEventPlayer(std::unique_ptr<AudioOutput> audio = nullptr,
                             QWidget *parent = nullptr);
@@ -63,6 +64,8 @@ public:
     // Timer handlers; tests call them in place of the timers.
     void settle_tick();
     void stall_tick();
+    // Shows how far a running AVI conversion is on the export button.
+    void progress_tick();
     bool settle_active() const { return settle_timer_.isActive(); }
     bool stall_active() const { return stall_timer_.isActive(); }
 
@@ -141,6 +144,7 @@ private:
     PlayerLayout layout_ = design_layout();
     QTimer settle_timer_;
     QTimer stall_timer_;
+    QTimer progress_timer_;
     StallCheck stall_;
     // Set when the control stopped at the end of what it played by itself,
     // not on a call of this window.

@@ -156,6 +156,7 @@ void ZelEventPlayer::export_avi()
     if (folder_->text().isEmpty())
         choose_folder();
     if (export_->text() != export_caption) {
+        progress_timer_.stop();
         ctrl_.StopAVIConversion();
         export_->setText(export_caption);
         return;
@@ -171,6 +172,17 @@ void ZelEventPlayer::export_avi()
         return;
     }
     export_->setText(kStopExport);
+    progress_timer_.start();
+}
+
+void ZelEventPlayer::progress_tick()
+{
+    if (!ctrl_.converting()) {
+        progress_timer_.stop();
+        return;
+    }
+    export_->setText(kStopExport + u' ' + QString::number(ctrl_.avi_progress_per_mille() / 10)
+                     + u'%');
 }
 
 void ZelEventPlayer::save_snapshot()
@@ -222,6 +234,7 @@ void ZelEventPlayer::notify_time(int code, const QList<int> &time)
 
 void ZelEventPlayer::avi_notify(int code, qint64 first, qint64 second)
 {
+    progress_timer_.stop();
     export_->setText(export_caption);
     message(avi_notify_text(code, first, second));
 }

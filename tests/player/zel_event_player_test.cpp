@@ -505,9 +505,16 @@ TEST_F(ZelEventPlayerTest, NoOutputFolderNeitherExportsNorSnaps)
 TEST_F(ZelEventPlayerTest, ExportWritesThePeriodToAFileNamedByItsStart)
 {
     load(door_file);
+    window.select_play_method(0); // the whole segment: four recordings
     window.set_folder_browser([&](QWidget *, const QString &) { return dir.path(); });
     button("cmdExportAVI")->click();
     EXPECT_EQ(button("cmdExportAVI")->text(), u"停止"_qs);
+    window.player().avi_tick();
+    window.progress_tick();
+    const int percent = window.player().avi_progress_per_mille() / 10;
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    EXPECT_EQ(button("cmdExportAVI")->text(), u"停止 %1%"_qs.arg(percent));
     for (int pass = 0; pass < 1000 && window.player().converting(); ++pass)
         window.player().avi_tick();
     EXPECT_EQ(button("cmdExportAVI")->text(), u"匯出AVI"_qs);
@@ -515,7 +522,7 @@ TEST_F(ZelEventPlayerTest, ExportWritesThePeriodToAFileNamedByItsStart)
     EXPECT_TRUE(prompts.shown[0].startsWith(u"AVI conversion finished, Total output size "_qs))
         << prompts.shown[0].toStdString();
     EXPECT_TRUE(prompts.shown[0].endsWith(u" KB!"_qs));
-    const QFileInfo avi(dir.filePath(local(burst(3)).toString(u"yyyyMMddHHmmss"_qs) + u".avi"_qs));
+    const QFileInfo avi(dir.filePath(local(burst(0)).toString(u"yyyyMMddHHmmss"_qs) + u".avi"_qs));
     EXPECT_TRUE(avi.exists()) << avi.filePath().toStdString();
     EXPECT_GT(avi.size(), 0);
 }
