@@ -1,8 +1,11 @@
 // The station's processor time with 16 doors on videoserver-sim: every door
 // streams and records full time, one panel is live (decoding and painting
 // its picture) and fifteen show still pictures renewed every 2.5 s. The
-// reference is the ffmpeg tool decoding, with one thread, the live door's
-// stream as received in the same run. Prints figures; never a pass/fail test.
+// streams are camera-like: the servers loop ten seconds of moving test
+// pictures that the ffmpeg tool encoded (mp4v, a key frame a second; the
+// live door at 2 Mbit/s, the others at 384 kbit/s). The reference is the
+// ffmpeg tool decoding, with one thread, the live door's stream as received
+// in the same run. Prints figures; never a pass/fail test.
 //   live_station_bench [SECONDS] [WIDTHxHEIGHT] [RATE]
 //   (default 60 s; the live door 704x480 at 25/s; the others 352x240 at 10/s)
 #include "bench/bench_clip.h"
@@ -19,6 +22,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +62,45 @@ quint16 free_port()
     return probe.serverPort();
 }
 
+// Ten seconds of moving pictures with fine detail, as a camera would send them.
+bool make_camera_clip(const QString &path, QSize size, int rate, int kbit_per_s)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_qs,
+                 {u"-v"_qs,
+                  u"error"_qs,
+                  u"-f"_qs,
+                  u"lavfi"_qs,
+                  u"-i"_qs,
+                  u"testsrc2=size=%1x%2:rate=%3"_qs.arg(size.width()).arg(size.height()).arg(rate),
+                  u"-t"_qs,
+                  u"10"_qs,
+                  u"-c:v"_qs,
+                  u"mpeg4"_qs,
+                  u"-b:v"_qs,
+                  u"%1k"_qs.arg(kbit_per_s),
+                  u"-g"_qs,
+                  QString::number(rate),
+                  u"-bf"_qs,
+                  u"0"_qs,
+                  u"-f"_qs,
+                  u"m4v"_qs,
+                  u"-y"_qs,
+                  path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+// Processor time of this process in user space and in the kernel, in seconds.
+std::pair<double, double> user_and_system_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) {
+        return double(time.tv_sec) + time.tv_usec / 1e6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 void run_for(int ms)
 {
     QEventLoop loop;
@@ -78,6 +122,13 @@ int main(int argc, char **argv)
     const int live_rate = argc > 3 ? std::max(1, atoi(argv[3])) : 25;
 
     QTemporaryDir dir;
+    const QString live_clip = dir.filePath(u"live-source.m4v"_qs);
+    const QString other_clip = dir.filePath(u"other-source.m4v"_qs);
+    if (!make_camera_clip(live_clip, live_size, live_rate, 2000)
+        || !make_camera_clip(other_clip, QSize(352, 240), 10, 384)) {
+        std::fprintf(stderr, "cannot make the cameras' clips with the ffmpeg tool\n");
+        return 1;
+    }
     QProcess sim;
     sim.setStandardOutputFile(QProcess::nullDevice());
     sim.start(QCoreApplication::applicationDirPath() + u"/videoserver-sim"_qs, {});
@@ -88,11 +139,9 @@ int main(int argc, char **argv)
     std::vector<Door> all(doors);
     for (int i = 0; i < doors; ++i) {
         const quint16 port = free_port();
-        const QString size =
-            i == 0 ? u"%1x%2"_qs.arg(live_size.width()).arg(live_size.height()) : u"352x240"_qs;
         const int rate = i == 0 ? live_rate : 10;
-        sim.write(u"add door%1 codec=mp4v size=%2 rate=%3 port=%4\n"_qs.arg(i + 1)
-                      .arg(size)
+        sim.write(u"add door%1 source=%2 rate=%3 port=%4\n"_qs.arg(i + 1)
+                      .arg(i == 0 ? live_clip : other_clip)
                       .arg(rate)
                       .arg(port)
                       .toUtf8());
@@ -137,10 +186,12 @@ int main(int argc, char **argv)
     keyed = false;
     const qint64 pictures_before = all[0].vita->pictures_decoded();
     const double cpu_start = cpu_seconds();
+    const auto [user_start, system_start] = user_and_system_seconds();
     QElapsedTimer wall;
     wall.start();
     run_for(seconds * 1000);
     const double station_cpu = cpu_seconds() - cpu_start;
+    const auto [user_end, system_end] = user_and_system_seconds();
     const double station_wall = double(wall.elapsed()) / 1000;
     const qint64 pictures = all[0].vita->pictures_decoded() - pictures_before;
     for (Door &door : all)
@@ -174,6 +225,8 @@ int main(int argc, char **argv)
                 doors, live_size.width(), live_size.height(), live_rate);
     std::printf("station: %.1f s wall, %.2f s processor time (%.0f%% of one core)\n", station_wall,
                 station_cpu, 100 * station_cpu / station_wall);
+    std::printf("  %.2f s in user space, %.2f s in the kernel\n", user_end - user_start,
+                system_end - system_start);
     std::printf(
         "  packets received %lld (all doors), live pictures decoded %lld, stills shown %d\n",
         packets, pictures, stills);
@@ -181,9 +234,9 @@ int main(int argc, char **argv)
         std::printf("ffmpeg: could not run\n");
         return 0;
     }
-    std::printf("ffmpeg -threads 1 decoding the live door's stream (%lld bytes): %.2f s "
-                "processor time\n",
-                qint64(elementary.size()), ffmpeg_cpu);
+    std::printf("ffmpeg -threads 1 decoding the live door's stream (%lld bytes, %.0f kbit/s): "
+                "%.2f s processor time\n",
+                qint64(elementary.size()), elementary.size() * 8 / station_wall / 1000, ffmpeg_cpu);
     std::printf("ratio station / ffmpeg processor time: %.2f\n", station_cpu / ffmpeg_cpu);
     return 0;
 }

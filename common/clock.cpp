@@ -7,6 +7,8 @@ class SystemClock : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // Local time would look up the time zone (a file system call) on every reading.
+    qint64 msecs_since_epoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };
 
 const SystemClock system_clock;
@@ -22,6 +24,11 @@ const Clock &clock()
 QDateTime current_time()
 {
     return installed_clock->now();
+}
+
+qint64 current_msecs_since_epoch()
+{
+    return installed_clock->msecs_since_epoch();
 }
 
 ScopedClock::ScopedClock(const Clock &clock)

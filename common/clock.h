@@ -11,11 +11,15 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // The same instant as milliseconds since 1970 UTC: cheap, no time zone involved.
+    virtual qint64 msecs_since_epoch() const { return now().toMSecsSinceEpoch(); }
 };
 
 // The clock in force: the system's, unless a test installed another.
 const Clock &clock();
 QDateTime current_time();
+// For frequent readings that only measure time (watchdogs, per-packet stamps).
+qint64 current_msecs_since_epoch();
 
 // Installs clock for the lifetime of the guard; the previous one comes back
 // when the guard is destroyed.

@@ -2,12 +2,12 @@
 
 #include "common/atomic_save.h"
 #include "common/clock.h"
+#include "media/live/http_get.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/recdb/recording_database.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkReply>
 
 namespace vestra {
 
@@ -27,14 +27,10 @@ QString joined(const QString &folder, const QString &name)
     return QDir(folder).filePath(name);
 }
 
-void cancel(QPointer<QNetworkReply> &reply)
+void cancel(QPointer<HttpGet> &request)
 {
-    if (reply) {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-    reply = nullptr;
+    delete request.data(); // silently: a late answer is dropped
+    request = nullptr;
 }
 
 } // namespace
@@ -69,22 +65,14 @@ DoorCapture::~DoorCapture()
     cancel(inet2_);
 }
 
-QString DoorCapture::base_url() const
+HttpGet *DoorCapture::get(const QString &target, int timeout_ms)
 {
-    return u"http://"_qs + params_.video_ip() + u':' + params_.video_port();
-}
-
-QNetworkReply *DoorCapture::get(const QString &target, int timeout_ms)
-{
-    QNetworkRequest request(QUrl(base_url() + target));
-    request.setTransferTimeout(timeout_ms);
+    bool numeric = false;
+    const quint16 port = params_.video_port().toUShort(&numeric);
     // A camera that protects its pictures still answers the door's login.
-    if (!params_.video_user().isEmpty())
-        request.setRawHeader(
-            "Authorization",
-            "Basic "
-                + (params_.video_user() + u':' + params_.video_password()).toUtf8().toBase64());
-    return http_.get(request);
+    const HttpGet::Target server{params_.video_ip(), numeric ? port : quint16(80),
+                                 params_.video_user(), params_.video_password()};
+    return new HttpGet(server, target.toUtf8(), timeout_ms, this);
 }
 
 QString DoorCapture::now_name() const
@@ -138,13 +126,13 @@ void DoorCapture::still_tick()
     if (inet1_)
         return; // still busy with the tick before
     inet1_ = get(u"/cgi-bin/video.jpg"_qs, kStillTimeoutMs);
-    QNetworkReply *reply = inet1_;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
+    HttpGet *request = inet1_;
+    connect(request, &HttpGet::finished, this, [this, request](bool ok, const QByteArray &body) {
+        request->deleteLater();
         inet1_ = nullptr;
-        if (reply->error() != QNetworkReply::NoError)
+        if (!ok)
             return;
-        const QImage picture = picture_from_bytes(reply->readAll());
+        const QImage picture = picture_from_bytes(body);
         if (picture.isNull())
             return;
         still_ = picture;
@@ -161,14 +149,14 @@ void DoorCapture::SnapShot(const QString &file_name)
     }
     cancel(inet1_);
     inet1_ = get(u"/cgi-bin/video.jpg"_qs, kRequestTimeoutMs);
-    QNetworkReply *reply = inet1_;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file_name] {
-        reply->deleteLater();
-        inet1_ = nullptr;
-        const QByteArray bytes = reply->readAll();
-        if (reply->error() == QNetworkReply::NoError && !bytes.isEmpty())
-            save_atomically(file_name, bytes);
-    });
+    HttpGet *request = inet1_;
+    connect(request, &HttpGet::finished, this,
+            [this, request, file_name](bool ok, const QByteArray &body) {
+                request->deleteLater();
+                inet1_ = nullptr;
+                if (ok && !body.isEmpty())
+                    save_atomically(file_name, body);
+            });
 }
 
 void DoorCapture::set_do(bool high, const QString &channel)
@@ -176,9 +164,9 @@ void DoorCapture::set_do(bool high, const QString &channel)
     cancel(inet2_);
     inet2_ =
         get(u"/cgi-bin/setdo.cgi?do"_qs + channel + u'=' + (high ? u'H' : u'L'), kRequestTimeoutMs);
-    QNetworkReply *reply = inet2_;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
+    HttpGet *request = inet2_;
+    connect(request, &HttpGet::finished, this, [this, request] {
+        request->deleteLater();
         inet2_ = nullptr;
     });
 }

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,10 +13,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
-
 namespace vestra {
 
+class HttpGet;
 class LiveVideoCtrl;
 
 // The door's captures and video events: live view on the active panel and
@@ -118,16 +116,14 @@ private:
     void finish_clip();
     void move_clip();
     void set_rec(const QColor &colour, int font_size);
-    QNetworkReply *get(const QString &target, int timeout_ms);
-    QString base_url() const;
+    HttpGet *get(const QString &target, int timeout_ms);
     QString now_name() const;
 
     const DoorParameters &params_;
     LiveVideoCtrl &vita_;
     LiveVideoCtrl &vita2_;
-    QNetworkAccessManager http_;
-    QPointer<QNetworkReply> inet1_; // still pictures and snapshots
-    QPointer<QNetworkReply> inet2_; // the digital output
+    QPointer<HttpGet> inet1_; // still pictures and snapshots
+    QPointer<HttpGet> inet2_; // the digital output
     QTimer still_timer_;
     QTimer photo_timer_;
     QTimer clip_watch_;

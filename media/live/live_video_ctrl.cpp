@@ -12,11 +12,6 @@
 namespace vestra {
 namespace {
 
-qint64 now_ms()
-{
-    return current_time().toMSecsSinceEpoch();
-}
-
 // The media type passed from one control to another: the stream layout and
 // the digital-input mask of its header, which is all a recording needs.
 int media_type_of(const ClipHeader &header)
@@ -100,12 +95,12 @@ void LiveVideoCtrl::fail()
 
 void LiveVideoCtrl::touch()
 {
-    last_activity_ms_ = now_ms();
+    last_activity_ms_ = current_msecs_since_epoch();
 }
 
 void LiveVideoCtrl::check_stream()
 {
-    if (streaming_ && now_ms() - last_activity_ms_ >= stall_ms)
+    if (streaming_ && current_msecs_since_epoch() - last_activity_ms_ >= stall_ms)
         fail();
 }
 

@@ -33,6 +33,11 @@ VideoServer::VideoServer(int id, VideoServerOptions options, QObject *parent)
     connect(&timer_, &QTimer::timeout, this, &VideoServer::tick);
     connect(&server_, &QTcpServer::newConnection, this, &VideoServer::accept_connections);
     const int key_interval = std::max(1, options_.rate);
+    if (!options_.source.isEmpty()) {
+        source_ = read_file_frames(options_.source, &error_);
+        if (!source_.frames.empty())
+            options_.size = source_.size;
+    }
     encoder_ =
         std::make_unique<VideoEncoder>(options_.codec, options_.size, options_.rate, key_interval);
     still_encoder_ = std::make_unique<VideoEncoder>("jpeg", options_.size, 1, 1);
@@ -48,6 +53,8 @@ VideoServer::~VideoServer()
 
 bool VideoServer::listen()
 {
+    if (!options_.source.isEmpty() && source_.frames.empty())
+        return false; // error_ says why
     if (!encoder_->is_open()) {
         error_ = encoder_->error();
         return false;
@@ -308,6 +315,8 @@ void VideoServer::send_and_close(QTcpSocket *socket, int status, QByteArrayView 
 
 QByteArray VideoServer::still_picture()
 {
+    if (!source_.frames.empty())
+        picture_ = synthetic_picture(options_.size, options_.name, current_time(), pictures_);
     const auto frame = still_encoder_->encode(picture_);
     return frame ? frame->data : QByteArray();
 }
@@ -315,8 +324,13 @@ QByteArray VideoServer::still_picture()
 void VideoServer::tick()
 {
     const QDateTime now = current_time();
-    picture_ = synthetic_picture(options_.size, options_.name, now, pictures_);
-    const auto frame = encoder_->encode(picture_);
+    std::optional<VideoEncoder::Frame> frame;
+    if (!source_.frames.empty()) {
+        frame = source_.frames[std::size_t(pictures_) % source_.frames.size()];
+    } else {
+        picture_ = synthetic_picture(options_.size, options_.name, now, pictures_);
+        frame = encoder_->encode(picture_);
+    }
     if (!frame)
         return;
     ++pictures_;

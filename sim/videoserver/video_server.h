@@ -8,6 +8,7 @@
 
 #include "media/clip/clip_format.h"
 #include "media/decode/video_encoder.h"
+#include "sim/videoserver/file_frames.h"
 #include "sim/videoserver/http_request.h"
 
 #include <map>
@@ -27,6 +28,9 @@ struct VideoServerOptions
     int rate = 10; // pictures per second; a key frame every second
     QString user;  // the stream asks for Basic authorisation when set
     QString password;
+    // A video file whose mp4v frames are sent in a loop instead of drawn
+    // pictures; its size replaces size, and rate still paces the frames.
+    QString source;
 };
 
 enum class VideoServerFault {
@@ -110,6 +114,7 @@ private:
     QTimer timer_;
     std::unique_ptr<VideoEncoder> encoder_;
     std::unique_ptr<VideoEncoder> still_encoder_;
+    FileFrames source_;
     QHash<QTcpSocket *, Connection> connections_;
     QImage picture_;
     qint64 pictures_ = 0;

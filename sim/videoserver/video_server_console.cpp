@@ -5,7 +5,9 @@ namespace vestra {
 const QString VideoServerConsole::help =
     u"commands:\n"
     "  add NAME [codec=mp4v|jpeg] [size=WxH] [rate=N] [port=N] [user=U] [password=P]\n"
-    "                          a new video server on 127.0.0.1 (port 0 or none: any free port)\n"
+    "      [source=FILE]       a new video server on 127.0.0.1 (port 0 or none: any free port);\n"
+    "                          source: send the mp4v frames of FILE in a loop instead of\n"
+    "                          drawn pictures (its size wins; still pictures stay drawn)\n"
     "  list                    the servers with their ports and states\n"
     "  di S INPUT 0|1          digital input 1-4 of server S low or high\n"
     "  motion S W off          motion window 1-3 of server S sends no data\n"
@@ -55,6 +57,9 @@ QString VideoServerConsole::apply_options(const QStringList &options,
             target.user = value;
         } else if (key == u"password") {
             target.password = value;
+        } else if (key == u"source" && !value.isEmpty()) {
+            target.source = value;
+            target.codec = "mp4v";
         } else {
             ok = false;
         }

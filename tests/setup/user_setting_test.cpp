@@ -179,7 +179,7 @@ TEST_F(UserSettingTest, PreviewShowsTheVideoServersPictureAndItsMotionWindows)
     VideoServerSimulator simulator;
     QString error;
     VideoServer *server = simulator.add_server(
-        {u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs}, &error);
+        {u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}}, &error);
     ASSERT_TRUE(server) << error.toStdString();
     form.show();
     box(u"video_ip")->setText(u"127.0.0.1"_qs);

@@ -30,7 +30,7 @@ class DoorCaptureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server_ = simulator_.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+        server_ = simulator_.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
         ASSERT_TRUE(server_);
         QObject::connect(server_, &VideoServer::exchange,
                          [this](const QString &line) { exchanges_.append(line); });

@@ -38,7 +38,7 @@ protected:
                                            "1111111111111111\",\"\",\"\"\r\n");
         cards.card_load();
         port = readers.add_controller(0, 1, {});
-        server = videos.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+        server = videos.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
         ASSERT_TRUE(server);
 
         DoorParameters params = DoorParameters::new_file_defaults();

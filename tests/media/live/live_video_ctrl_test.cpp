@@ -49,7 +49,7 @@ class LiveVideoCtrlTest : public ::testing::Test
 {
 protected:
     VideoServer *add(VideoServerOptions options = {
-                         u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, {}, {}})
+                         u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, {}, {}, {}})
     {
         QString error;
         VideoServer *server = simulator_.add_server(options, &error);
@@ -99,7 +99,8 @@ protected:
 
 TEST_F(LiveVideoCtrlTest, LogsInAndRaisesEventsFromTheStream)
 {
-    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs});
+    VideoServer *server =
+        add({u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}});
     auto ctrl = make_ctrl(server);
     QSignalSpy connected(ctrl.get(), &LiveVideoCtrl::connected);
     QSignalSpy data(ctrl.get(), &LiveVideoCtrl::media_data);
@@ -222,7 +223,7 @@ TEST_F(LiveVideoCtrlTest, RecordsFromAKeyFrameUntilStoppedIntoADatabase)
 
 TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKeepsToItsCapacity)
 {
-    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, {}, {}});
+    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, {}, {}, {}});
     auto live = make_ctrl(server);
     LiveVideoCtrl full(std::make_unique<SilentOutput>());
     const QString db = dir_.filePath(u"fulltime"_qs);
@@ -270,7 +271,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
 
 TEST_F(LiveVideoCtrlTest, TalkSendsTheMicrophoneAsMulawAndSaysOnceWhenThereIsNone)
 {
-    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, u"admin"_qs, u"pw"_qs});
+    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, u"admin"_qs, u"pw"_qs, {}});
     auto ctrl = make_ctrl(server);
     ctrl->start_talk();
     ASSERT_TRUE(ctrl->talking());

@@ -36,7 +36,8 @@ TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsM
     EXPECT_EQ(view.grab().toImage().pixelColor(100, 75), QColor(Qt::green));
 
     VideoServerSimulator simulator;
-    VideoServer *server = simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+    VideoServer *server =
+        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     // Window 1 covers the left half of the picture.
     server->set_motion(1, MotionWindow{false, 10, {0, 0, 512, 1023}});

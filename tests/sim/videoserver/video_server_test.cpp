@@ -82,7 +82,8 @@ protected:
 
 TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
 {
-    VideoServer *server = add({u"Front"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs});
+    VideoServer *server =
+        add({u"Front"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}});
     ASSERT_TRUE(server);
     server->set_input(1, true);
     server->set_input(3, true);
@@ -173,9 +174,72 @@ TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
               10);
 }
 
+// A server with a source file sends the file's frames in a loop, each key
+// frame decodable by itself, whether the file keeps the stream's
+// configuration in front of its first frame (raw) or apart from it (MP4).
+TEST_F(VideoServerTest, SourceFileFramesLoopAndEachKeyFrameDecodesAlone)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "no ffmpeg tool";
+    QTemporaryDir dir;
+    for (const QString &format : {u"m4v"_qs, u"mp4"_qs}) {
+        SCOPED_TRACE(qPrintable(format));
+        const QString file = dir.filePath(u"camera."_qs + format);
+        QProcess make;
+        make.start(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                            u"testsrc=size=176x144:rate=5"_qs, u"-frames:v"_qs, u"6"_qs, u"-c:v"_qs,
+                            u"mpeg4"_qs, u"-g"_qs, u"3"_qs, u"-bf"_qs, u"0"_qs, u"-f"_qs, format,
+                            u"-y"_qs, file});
+        ASSERT_TRUE(make.waitForFinished(wait_ms));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().constData();
+
+        const VideoServerOptions options{u"Lobby"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, file};
+        VideoServer *server = add(options);
+        ASSERT_TRUE(server);
+        EXPECT_EQ(server->options().size, QSize(176, 144));
+        Client client(server->port(), "/cgi-bin/stream.hgd?channel=1");
+        ASSERT_EQ(client.status(), "HTTP/1.0 200 OK");
+        ASSERT_TRUE(client.wait_for([&] { return server->stream_count() == 1; }));
+        tick(9);
+        std::vector<ClipPacket> packets;
+        ASSERT_TRUE(client.wait_for([&] {
+            ClipStreamReader reader;
+            reader.feed(client.body());
+            packets.clear();
+            while (auto packet = reader.next_packet())
+                packets.push_back(*packet);
+            return packets.size() == 9;
+        }));
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_EQ(packets[i].header.key(), i % 3 == 0) << i;
+            if (i >= 6) {
+                EXPECT_EQ(packets[i].payload(), packets[i - 6].payload()) << i;
+            }
+        }
+        for (const std::size_t start : {0u, 3u, 6u}) {
+            VideoDecoder decoder("mp4v");
+            for (std::size_t i = start; i < packets.size(); ++i)
+                EXPECT_EQ(decoder.decode(packets[i].header, packets[i].payload()), 1) << i;
+            EXPECT_EQ(decoder.image().size(), QSize(176, 144));
+        }
+    }
+
+    // A file without mp4v video starts no server and says why.
+    const QString text = dir.filePath(u"notes.txt"_qs);
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a video\n");
+    notes.close();
+    const VideoServerOptions options{u"Broken"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, text};
+    QString error;
+    EXPECT_FALSE(simulator_.add_server(options, &error));
+    EXPECT_TRUE(error.contains(text)) << qPrintable(error);
+}
+
 TEST_F(VideoServerTest, StreamAsksForTheLoginWhenAUserIsSet)
 {
-    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs});
+    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs, {}});
     ASSERT_TRUE(server);
     const struct
     {
@@ -196,14 +260,14 @@ TEST_F(VideoServerTest, StreamAsksForTheLoginWhenAUserIsSet)
     }
 
     // Without a user the stream is open to all.
-    VideoServer *open = add({u"Yard"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}});
+    VideoServer *open = add({u"Yard"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
     Client anyone(open->port(), "/cgi-bin/stream.hgd?channel=1");
     EXPECT_EQ(anyone.status(), "HTTP/1.0 200 OK");
 }
 
 TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
 {
-    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs});
+    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs, {}});
     ASSERT_TRUE(server);
     QStringList lines;
     QObject::connect(server, &VideoServer::exchange,
@@ -235,7 +299,7 @@ TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
 
 TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
 {
-    VideoServer *server = add({u"Lobby"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}});
+    VideoServer *server = add({u"Lobby"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     tick(1);
     Client still(server->port(), "/cgi-bin/video.jpg");
@@ -271,7 +335,7 @@ TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
 
 TEST_F(VideoServerTest, FailuresOnCommand)
 {
-    VideoServer *server = add({u"Dock"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}});
+    VideoServer *server = add({u"Dock"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     const quint16 port = server->port();
 
@@ -311,8 +375,8 @@ TEST_F(VideoServerTest, FailuresOnCommand)
 
 TEST_F(VideoServerTest, ManyServersEachWithItsOwnPicture)
 {
-    VideoServer *front = add({u"Front"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}});
-    VideoServer *back = add({u"Back"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}});
+    VideoServer *front = add({u"Front"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
+    VideoServer *back = add({u"Back"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, {}});
     ASSERT_TRUE(front && back);
     EXPECT_NE(front->port(), back->port());
     back->set_input(4, true);
