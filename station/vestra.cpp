@@ -23,6 +23,15 @@ namespace {
 constexpr int kTitleLeft = 120;
 constexpr int kCaptionLeft = 1440;
 constexpr int kLampSize = 195;
+// The still picture sits under its time stamp; both lie under the live video.
+constexpr QRect kStampArea{-50, 20, 3110, 300};
+constexpr int kStillTop = 310;
+constexpr int kStillWidth = 3110;
+
+QRect still_area(QSize video_area)
+{
+    return twips_rect(0, kStillTop, kStillWidth, video_area.height() - 300);
+}
 
 void set_background(QWidget *widget, const QColor &colour)
 {
@@ -172,6 +181,7 @@ void Vestra::show_talk()
     mic_->setGeometry(twips_rect(mic.x(), mic.y(), 690, 180));
     const QSize video = placement.video_area();
     video_->setGeometry(twips_rect(0, 0, video.width(), video.height()));
+    still_->setGeometry(still_area(video));
 }
 
 void Vestra::build_widgets()
@@ -185,9 +195,12 @@ void Vestra::build_widgets()
     video_->setObjectName(QStringLiteral("Vita"));
     video_->setGeometry(twips_rect(0, 0, 3090, 2175));
     set_background(video_, Qt::black);
-    still_ = make_label(this, {}, QStringLiteral("Image1"), twips_rect(0, 0, 3090, 2175));
+    still_ =
+        make_label(this, {}, QStringLiteral("Image1"), still_area(panel_.placement().video_area()));
     still_->setScaledContents(true);
-    still_stamp_ = make_label(this, {}, QStringLiteral("Label4"), twips_rect(0, 0, 3090, 225));
+    still_stamp_ = make_label(
+        this, {}, QStringLiteral("Label4"),
+        twips_rect(kStampArea.x(), kStampArea.y(), kStampArea.width(), kStampArea.height()));
 
     struct Indicator
     {

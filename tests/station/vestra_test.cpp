@@ -53,5 +53,31 @@ TEST(VestraForm, AlarmIndicatorFollowsTheDoorAndTakesClicks)
     EXPECT_TRUE(state.event_list().contains(u"0:大門/"_qs));
 }
 
+// The still picture and its time stamp in pixels (15 twips each, rounded):
+// the stamp above the picture, the picture as tall as the video area less 300.
+TEST(VestraForm, StillPictureLiesUnderItsTimeStampAndGrowsForTalk)
+{
+    QTemporaryDir dir;
+    StationState state;
+    state.resize_doors(1);
+    state.last_door = 0;
+    state.current_parameter_file = testing::write_door_file(dir.path(), u"d.zel"_qs, u"大門"_qs);
+    CardRegistry cards(dir.filePath(u"Card_Data.txt"_qs));
+    Vestra form(state, cards);
+    form.show();
+    auto *still = form.findChild<QLabel *>(u"Image1"_qs);
+    auto *stamp = form.findChild<QLabel *>(u"Label4"_qs);
+    auto *mic = form.findChild<QLabel *>(u"Mic"_qs);
+    ASSERT_TRUE(still && stamp && mic);
+    EXPECT_EQ(stamp->geometry(), QRect(-3, 1, 207, 20));
+    EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 125)); // 310 twips down, 2175 - 300 high
+    EXPECT_LE(stamp->geometry().bottom(), still->geometry().top());
+
+    QTest::mouseClick(mic, Qt::LeftButton); // talk: the video area is 4180 twips high
+    EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 259));
+    QTest::mouseClick(mic, Qt::LeftButton);
+    EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 125));
+}
+
 } // namespace
 } // namespace vestra
