@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running and looking at the programs without a display
-  xvfb xauth x11-utils imagemagick fonts-noto-cjk fonts-wqy-microhei
+  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-wqy-microhei
   qt6-qpa-plugins libqt6svg6 ffmpeg
   # tools the programs call
   iproute2

@@ -46,13 +46,16 @@ for _ in $(seq 100); do
 done
 ((${#ports[@]} >= 4)) || { echo "the simulator did not start its controllers" >&2; exit 1; }
 
-# The video servers: the front door's live picture at 704x480, the others smaller.
+# The video servers: the front door's camera at 704x480 (moving test pictures
+# that ffmpeg encodes once), the others drawn and smaller.
+ffmpeg -v error -f lavfi -i testsrc2=size=704x480:rate=25 -t 10 -c:v mpeg4 -b:v 2000k -g 25 \
+  -bf 0 -f m4v -y "$demo/front-camera.m4v"
 mkfifo "$demo/.video-commands"
 "$bin/videoserver-sim" <"$demo/.video-commands" >"$demo/videoserver-sim.log" 2>&1 &
 pids+=($!)
 exec 4>"$demo/.video-commands"
 video() { echo "$*" >&4; }
-video "add front size=704x480 rate=25"
+video "add front source=$demo/front-camera.m4v rate=25"
 for name in back server garage; do video "add $name size=352x240 rate=10"; done
 video_ports=()
 for _ in $(seq 100); do
@@ -171,6 +174,19 @@ sleep 2.5
 shot 10-remote-open-message-window.png
 
 guard quit
+
+# A click on the front door's title bar (the panel sits at the top left of
+# the screen) makes it the active panel: it shows its live picture, the
+# other three their still pictures, renewed every 2.5 s under a time stamp.
+xdotool mousemove 100 36 click 1
+sleep 4
+shot 11-front-live-three-stills.png
+# A click on its MIC OFF indicator: talk mode, the panel larger in the middle
+# (without a microphone its message line says why).
+xdotool mousemove 188 200 click 1
+sleep 2
+shot 12-front-door-talk.png
+
 sim quit
 video quit
 printf '%s\n' "${shots[@]}" "$demo"/records/*.txt "$demo/records"/*.hgd "$demo/station.log" \
