@@ -40,9 +40,27 @@ bool opens(const AVCodec *codec)
     return opened;
 }
 
-} // namespace
+// Whether an audio encoder opens for mono sound at a rate it takes.
+bool opens_for_sound(const AVCodec *codec)
+{
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return false;
+    context->sample_rate = codec->supported_samplerates ? codec->supported_samplerates[0] : 8000;
+    if (codec->ch_layouts && codec->ch_layouts[0].nb_channels > 0)
+        av_channel_layout_copy(&context->ch_layout, &codec->ch_layouts[0]);
+    else
+        av_channel_layout_default(&context->ch_layout, 1);
+    context->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    context->time_base = AVRational{1, context->sample_rate};
+    context->bit_rate = 64000;
+    const bool opened = avcodec_open2(context, codec, nullptr) == 0;
+    avcodec_free_context(&context);
+    return opened;
+}
 
-QList<AviEncoder> avi_video_encoders()
+// The encoders of one kind that the AVI muxer takes and that open here.
+QList<AviEncoder> avi_encoders(AVMediaType type, bool (*usable)(const AVCodec *))
 {
     QList<AviEncoder> list;
     const AVOutputFormat *avi = av_guess_format("avi", nullptr, nullptr);
@@ -53,16 +71,30 @@ QList<AviEncoder> avi_video_encoders()
     av_log_set_level(AV_LOG_QUIET);
     void *state = nullptr;
     while (const AVCodec *codec = av_codec_iterate(&state)) {
-        if (!av_codec_is_encoder(codec) || codec->type != AVMEDIA_TYPE_VIDEO
+        if (!av_codec_is_encoder(codec) || codec->type != type
             || (codec->capabilities & (AV_CODEC_CAP_EXPERIMENTAL | AV_CODEC_CAP_HARDWARE))
-            || codec->wrapper_name || !takes_software_pictures(codec)
-            || avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1 || !opens(codec))
+            || codec->wrapper_name
+            || avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) != 1 || !usable(codec))
             continue;
         list.append(AviEncoder{QString::fromLatin1(codec->name),
                                QString::fromUtf8(codec->long_name ? codec->long_name : "")});
     }
     av_log_set_level(log_level);
     return list;
+}
+
+} // namespace
+
+QList<AviEncoder> avi_video_encoders()
+{
+    return avi_encoders(AVMEDIA_TYPE_VIDEO, [](const AVCodec *codec) {
+        return takes_software_pictures(codec) && opens(codec);
+    });
+}
+
+QList<AviEncoder> avi_audio_encoders()
+{
+    return avi_encoders(AVMEDIA_TYPE_AUDIO, opens_for_sound);
 }
 
 } // namespace vestra

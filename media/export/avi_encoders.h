@@ -15,5 +15,7 @@ struct AviEncoder
 // The video encoders of this machine's FFmpeg that the AVI muxer takes and
 // that open here, in FFmpeg's order, leaving out experimental and hardware ones.
 QList<AviEncoder> avi_video_encoders();
+// The same for sound: the audio encoders that open for mono sound.
+QList<AviEncoder> avi_audio_encoders();
 
 } // namespace vestra

@@ -3,6 +3,7 @@
 #include "media/clip/clip_reader.h"
 #include "media/decode/ffmpeg_util.h"
 #include "media/decode/video_decoder.h"
+#include "media/export/avi_audio.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,11 +27,13 @@ constexpr int kDefaultRate = 25;
 constexpr int kMaxRate = 60;
 constexpr qint64 kLongestPauseMs = 1000; // longer pauses between frames are closed up
 
-struct TimedVideo
+// A video or audio packet of the window.
+struct TimedRead
 {
     ClipPacket packet;
     qint64 time_ms = 0;
     qint64 read_to = 0; // bytes of all clips read up to the packet's end
+    bool video() const { return packet.header.stream == StreamKind::video; }
 };
 
 AVCodecID copy_codec_id(QByteArrayView tag)
@@ -44,11 +47,15 @@ AVCodecID copy_codec_id(QByteArrayView tag)
 
 // The rate the frames were taken at: the middle one of the gaps between them,
 // since a stamp in milliseconds jitters and recordings pause.
-int estimate_rate(const std::deque<TimedVideo> &frames)
+int estimate_rate(const std::deque<TimedRead> &packets)
 {
     std::vector<qint64> gaps;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        const qint64 gap = frames[i].time_ms - frames[i - 1].time_ms;
+    std::optional<qint64> before;
+    for (const TimedRead &read : packets) {
+        if (!read.video())
+            continue;
+        const qint64 gap = before ? read.time_ms - *before : 0;
+        before = read.time_ms;
         if (gap > 0 && gap <= kLongestPauseMs)
             gaps.push_back(gap);
     }
@@ -78,13 +85,15 @@ struct AviExport::Private
     qint64 from_ms = 0;
     qint64 to_ms = 0;
     QString encoder_name;
+    QString audio_encoder_name;
 
     // Reading
     qsizetype clip_index = 0;
     ClipReader reader;
     bool reader_open = false;
     QByteArray codec; // the video coding of the export; other codings are passed over
-    std::deque<TimedVideo> pending;
+    std::deque<TimedRead> pending;
+    std::optional<PacketHeader> first_audio; // among the packets read ahead
 
     // Writing
     QString out_path;
@@ -93,6 +102,7 @@ struct AviExport::Private
     AVStream *stream = nullptr;
     int rate = kDefaultRate;
     QSize size;
+    std::unique_ptr<AviAudioTrack> audio;  // when the window has sound
     std::unique_ptr<VideoDecoder> decoder; // re-encoding only
     CodecContextPtr encoder;
     FramePtr picture{av_frame_alloc()};
@@ -118,7 +128,7 @@ struct AviExport::Private
 
     ~Private() { sws_freeContext(scaler); }
 
-    std::optional<TimedVideo> next_video();
+    std::optional<TimedRead> next_read();
     void next_clip()
     {
         bytes_before_clip += QFileInfo(clips[clip_index]).size();
@@ -128,7 +138,7 @@ struct AviExport::Private
     bool open_output();
     bool open_encoder();
     qint64 next_pts(qint64 time_ms);
-    bool write(const TimedVideo &frame);
+    bool write(const TimedRead &frame);
     bool encode(const AVFrame *frame);
     bool drain_encoder();
     bool write_packet(AVPacket *out);
@@ -139,10 +149,10 @@ struct AviExport::Private
     }
 };
 
-std::optional<TimedVideo> AviExport::Private::next_video()
+std::optional<TimedRead> AviExport::Private::next_read()
 {
     if (!pending.empty()) {
-        TimedVideo front = std::move(pending.front());
+        TimedRead front = std::move(pending.front());
         pending.pop_front();
         return front;
     }
@@ -162,7 +172,9 @@ std::optional<TimedVideo> AviExport::Private::next_video()
             continue;
         }
         const PacketHeader &header = read->header;
-        if (header.stream != StreamKind::video || (!codec.isEmpty() && header.codec != codec))
+        const bool other_video =
+            header.stream == StreamKind::video && !codec.isEmpty() && header.codec != codec;
+        if (header.stream == StreamKind::none || other_video)
             continue;
         const qint64 time_ms = reader.time_ms(header);
         if (time_ms < from_ms)
@@ -173,17 +185,18 @@ std::optional<TimedVideo> AviExport::Private::next_video()
             break;
         }
         const qint64 read_to = bytes_before_clip + read->offset + read->bytes.size();
-        return TimedVideo{std::move(*read), time_ms, read_to};
+        return TimedRead{std::move(*read), time_ms, read_to};
     }
     return std::nullopt;
 }
 
-// Finds the first key frame, the coding, the rate and the picture size.
+// Finds the first key frame, the coding, the rate, the picture size and
+// whether there is sound; sound before the first key frame is left out.
 bool AviExport::Private::probe()
 {
-    std::optional<TimedVideo> first;
-    while ((first = next_video())) {
-        if (first->packet.header.key())
+    std::optional<TimedRead> first;
+    while ((first = next_read())) {
+        if (first->video() && first->packet.header.key())
             break;
     }
     if (!first) {
@@ -192,19 +205,22 @@ bool AviExport::Private::probe()
     }
     codec = first->packet.header.codec;
     // Read ahead for the rate; these frames are written first afterwards.
-    std::deque<TimedVideo> ahead;
+    std::deque<TimedRead> ahead;
     ahead.push_back(std::move(*first));
-    while (ahead.size() < size_t(kRateProbePackets)) {
-        std::optional<TimedVideo> more = next_video();
+    for (int video = 1; video < kRateProbePackets;) {
+        std::optional<TimedRead> more = next_read();
         if (!more)
             break;
+        video += more->video();
+        if (!more->video() && !first_audio)
+            first_audio = more->packet.header;
         ahead.push_back(std::move(*more));
     }
     rate = estimate_rate(ahead);
     pending = std::move(ahead);
 
     VideoDecoder probe_decoder(codec);
-    const TimedVideo &key = pending.front();
+    const TimedRead &key = pending.front();
     if (probe_decoder.decode(key.packet.header, key.packet.payload()) == 0)
         probe_decoder.flush();
     const AVFrame *frame = probe_decoder.frame();
@@ -299,6 +315,14 @@ bool AviExport::Private::open_output()
     } else if (!open_encoder()) {
         return false;
     }
+    if (first_audio) {
+        QString why;
+        audio = AviAudioTrack::add(context, *first_audio, audio_encoder_name, &why);
+        if (!audio) {
+            fail(why);
+            return false;
+        }
+    }
     int result = avio_open(&context->pb, file_name.constData(), AVIO_FLAG_WRITE);
     if (result < 0) {
         fail(u"cannot write %1: %2"_qs.arg(work_path, av_error_text(result)));
@@ -379,8 +403,16 @@ bool AviExport::Private::encode(const AVFrame *frame)
     return drain_encoder();
 }
 
-bool AviExport::Private::write(const TimedVideo &frame)
+bool AviExport::Private::write(const TimedRead &frame)
 {
+    if (!frame.video()) {
+        QString why;
+        if (audio && !audio->write(frame.packet, &why)) {
+            fail(why);
+            return false;
+        }
+        return true;
+    }
     const qint64 pts = next_pts(frame.time_ms);
     written_to = frame.read_to;
     const QByteArrayView payload = frame.packet.payload();
@@ -406,9 +438,11 @@ bool AviExport::Private::write(const TimedVideo &frame)
     return true;
 }
 
-AviExport::AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder)
+AviExport::AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder,
+                     QString audio_encoder)
     : d_(std::make_unique<Private>())
 {
+    d_->audio_encoder_name = std::move(audio_encoder);
     d_->clips = std::move(clips);
     d_->from_ms = from_ms;
     d_->to_ms = to_ms;
@@ -440,14 +474,15 @@ bool AviExport::step(int max_packets)
 {
     if (!d_->output || d_->finished || !d_->error.isEmpty())
         return false;
-    for (int i = 0; i < max_packets; ++i) {
-        std::optional<TimedVideo> frame = d_->next_video();
-        if (!frame) {
+    for (int i = 0; i < max_packets;) {
+        std::optional<TimedRead> read = d_->next_read();
+        if (!read) {
             d_->exhausted = true;
             return false;
         }
-        if (!d_->write(*frame))
+        if (!d_->write(*read))
             return false;
+        i += read->video();
     }
     return true;
 }
@@ -461,6 +496,9 @@ bool AviExport::finish()
         avcodec_send_frame(d_->encoder.get(), nullptr);
         d_->drain_encoder();
     }
+    QString why;
+    if (d_->audio && !d_->audio->finish(&why))
+        d_->fail(why);
     const int result = av_write_trailer(d_->output.get());
     d_->output.reset();
     if (result < 0) {

@@ -7,9 +7,10 @@
 
 namespace vestra {
 
-// Converts the video of recorded clips into one AVI file. Either "as
-// recorded" (the coded frames copied as they are) or re-encoded by a named
-// FFmpeg encoder (see avi_video_encoders()). Clips are read in the order
+// Converts the video and sound of recorded clips into one AVI file. Either
+// "as recorded" (the coded frames copied as they are) or re-encoded by a
+// named FFmpeg encoder (see avi_video_encoders(), avi_audio_encoders() and
+// AviAudioTrack for the sound). Clips are read in the order
 // given, which must be time order; only packets whose time lies in the
 // window are written, starting at the first key frame. A pause between
 // clips longer than a second is closed up, so the file plays the recorded
@@ -29,8 +30,10 @@ class AviExport
 {
 public:
     // Window times are local milliseconds, as ClipReader::time_ms gives them.
-    // An empty encoder name copies the frames.
-    AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder = {});
+    // An empty encoder name copies the frames. The sound is exported when
+    // the first frames read (for the frame rate) have some.
+    AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder = {},
+              QString audio_encoder = {});
     ~AviExport();
     AviExport(const AviExport &) = delete;
     AviExport &operator=(const AviExport &) = delete;
@@ -40,8 +43,8 @@ public:
     // nothing to export or the file or the encoder cannot be opened; then no
     // file is left behind.
     bool start(const QString &out_path);
-    // Writes up to max_packets more frames. False once everything is written
-    // or a write failed (error() is then set).
+    // Writes up to max_packets more frames, and the sound between them. False once everything is
+    // written or a write failed (error() is then set).
     bool step(int max_packets = 100);
     // Writes the index and gives the file its name. Called before the end,
     // it keeps what was written so far as a playable file.

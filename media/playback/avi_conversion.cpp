@@ -8,10 +8,13 @@
 namespace vestra {
 namespace {
 
-QString video_key(QString sub_key)
+QString settings_key(QString sub_key, const QString &name)
 {
-    return sub_key.replace(u'\\', u'/') + u"/VideoCompressor"_qs;
+    return sub_key.replace(u'\\', u'/') + u'/' + name;
 }
+
+const QString kVideoName = u"VideoCompressor"_qs;
+const QString kAudioName = u"AudioCompressor"_qs;
 
 QList<int> as_list(const TimeParts &parts)
 {
@@ -20,26 +23,43 @@ QList<int> as_list(const TimeParts &parts)
 
 } // namespace
 
-int PlaybackCtrl::ChooseAVIVideoCompressor(const QString &title)
+int PlaybackCtrl::choose_compressor(const QString &title, const QList<AviEncoder> &encoders,
+                                    const QString &name)
 {
     if (!chooser_)
         return playback_result::bad_value;
+    const QString key = settings_key(avi_sub_key_, name);
     QStringList names{QString()};
     QStringList choices{u"As recorded (copy)"_qs};
-    for (const AviEncoder &encoder : avi_video_encoders()) {
+    for (const AviEncoder &encoder : encoders) {
         names.append(encoder.name);
         choices.append(encoder.name + u" - "_qs + encoder.description);
     }
-    const auto chosen =
-        chooser_(title, choices, std::max(0, int(names.indexOf(avi_video_compressor()))));
+    const int current = std::max(0, int(names.indexOf(QSettings().value(key).toString())));
+    const auto chosen = chooser_(title, choices, current);
     if (chosen && *chosen >= 0 && *chosen < names.size())
-        QSettings().setValue(video_key(avi_sub_key_), names[*chosen]);
+        QSettings().setValue(key, names[*chosen]);
     return playback_result::ok;
+}
+
+int PlaybackCtrl::ChooseAVIVideoCompressor(const QString &title)
+{
+    return choose_compressor(title, avi_video_encoders(), kVideoName);
+}
+
+int PlaybackCtrl::ChooseAVIAudioCompressor(const QString &title)
+{
+    return choose_compressor(title, avi_audio_encoders(), kAudioName);
 }
 
 QString PlaybackCtrl::avi_video_compressor() const
 {
-    return QSettings().value(video_key(avi_sub_key_)).toString();
+    return QSettings().value(settings_key(avi_sub_key_, kVideoName)).toString();
+}
+
+QString PlaybackCtrl::avi_audio_compressor() const
+{
+    return QSettings().value(settings_key(avi_sub_key_, kAudioName)).toString();
 }
 
 int PlaybackCtrl::StartAVIConversion()
@@ -54,7 +74,8 @@ int PlaybackCtrl::StartAVIConversion()
     if (avi_file_name_.isEmpty())
         return playback_result::no_avi_file;
     auto job = std::make_unique<AviExport>(browser_.limited_files(), qint64(period.start) * 1000,
-                                           qint64(period.end) * 1000 + 999, avi_video_compressor());
+                                           qint64(period.end) * 1000 + 999, avi_video_compressor(),
+                                           avi_audio_compressor());
     if (!job->start(avi_file_name_)) {
         status_text_ = job->error();
         return playback_result::avi_failed;

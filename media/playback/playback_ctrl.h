@@ -19,6 +19,7 @@ namespace vestra {
 
 class AudioDecoder;
 class AviExport;
+struct AviEncoder;
 class VideoDecoder;
 
 // Results of the control's operations; docs/playback-control.md lists them.
@@ -154,7 +155,9 @@ public:
                                                      const QStringList &choices, int current)>;
     void set_chooser(Chooser chooser) { chooser_ = std::move(chooser); }
     int ChooseAVIVideoCompressor(const QString &title);
+    int ChooseAVIAudioCompressor(const QString &title);
     QString avi_video_compressor() const; // empty: as recorded
+    QString avi_audio_compressor() const; // empty: as recorded where AVI carries it
     // Raises OnRequestAVIFileName, whose handler names the file by AVIFileName.
     int StartAVIConversion();
     int StopAVIConversion();
@@ -233,6 +236,9 @@ private:
     // Opens the limited period as the source unless a source is open.
     bool open_period();
     void notify_no_match(const Period &period);
+    // Offers "as recorded" and the encoders, keeps the choice under the sub key's name.
+    int choose_compressor(const QString &title, const QList<AviEncoder> &encoders,
+                          const QString &name);
     // The map is read again at its next use; the event scan restarts.
     void invalidate_map();
     void end_conversion(bool stopped);

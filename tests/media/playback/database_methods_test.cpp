@@ -144,6 +144,17 @@ TEST_F(YardDatabase, CompressorChoiceKeptInTheSettingsUnderTheSubKey)
     ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::ok);
     EXPECT_EQ(current, 1);
     EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
+
+    // The sound's choice is kept beside it, from the audio encoders.
+    answer = 2;
+    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Pick"_qs), playback_result::ok);
+    ASSERT_GE(offered.size(), 3) << "no AVI audio encoders offered";
+    EXPECT_EQ(current, 0);
+    EXPECT_TRUE(offered.contains(u"pcm_s16le - PCM signed 16-bit little-endian"_qs));
+    const QString sound = offered[2].section(u' ', 0, 0);
+    EXPECT_EQ(ctrl.avi_audio_compressor(), sound);
+    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/AudioCompressor"_qs).toString(), sound);
+    EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
     QSettings().remove(u"Software"_qs);
 }
 
