@@ -1,5 +1,6 @@
 #include "media/playback/playback_view.h"
 
+#include "media/playback/compressor_dialog.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/playback/playback_slider.h"
 
@@ -17,6 +18,11 @@ PlaybackView::PlaybackView(PlaybackCtrl &ctrl, QWidget *parent)
     connect(&ctrl_, &PlaybackCtrl::picture_changed, this, qOverload<>(&QWidget::update));
     connect(&ctrl_, &PlaybackCtrl::slider_changed, this, &PlaybackView::place_slider);
     place_slider();
+    // The control asks for compressors with its own dialog, owned by the view's window.
+    ctrl_.set_chooser([view = QPointer<PlaybackView>(this)](
+                          const QString &title, const QStringList &choices, int current) {
+        return CompressorDialog::ask(view ? view->window() : nullptr, title, choices, current);
+    });
 }
 
 // The slider lives in another window and draws from the control: it goes with the view.

@@ -11,7 +11,8 @@ class PlaybackSlider;
 // The playback control's picture: the latest picture centred and scaled with
 // its aspect ratio kept, the play time in a corner, and why a clip could not
 // be opened in place of a picture. It also places the control's time slider
-// and media map (PlaybackSlider) in the window the control names.
+// and media map (PlaybackSlider) in the window the control names, and gives
+// the control its compressor chooser (CompressorDialog).
 class PlaybackView : public QWidget
 {
     Q_OBJECT
