@@ -146,7 +146,10 @@ bool PictureScaler::set_up(const Setup &setup)
         rgb_from = unhalved_rows_format(chroma_shift_x_);
         const int source_chroma_height = shifted_up(setup.height, chroma_shift_y_);
         chroma_shift_y_ = 0;
-        const QSize tall(setup.width, target.height());
+        // Shrinking to half or less halves the rows across first: the scaler
+        // across then needs few taps, and no sample of the source is skipped.
+        halve_ = target.width() * 2 <= setup.width;
+        const QSize tall(halve_ ? (setup.width + 1) / 2 : setup.width, target.height());
         tall_.allocate(tall, chroma_shift_x_, 0);
         luma_rows_.set_heights(setup.height, target.height());
         chroma_rows_.set_heights(source_chroma_height, target.height());
@@ -209,9 +212,10 @@ bool PictureScaler::scale_into(const AVFrame &frame, QSize box, QImage &picture)
     const int *strides = frame.linesize;
     if (target != QSize(frame.width, frame.height)) {
         const int chroma_width = shifted_up(frame.width, chroma_shift_x_);
-        luma_rows_.resample(planes[0], strides[0], frame.width, tall_.data[0], tall_.strides[0]);
+        luma_rows_.resample(planes[0], strides[0], frame.width, halve_, tall_.data[0],
+                            tall_.strides[0]);
         for (int i = 1; i < 3; ++i)
-            chroma_rows_.resample(planes[i], strides[i], chroma_width, tall_.data[i],
+            chroma_rows_.resample(planes[i], strides[i], chroma_width, halve_, tall_.data[i],
                                   tall_.strides[i]);
         std::copy(tall_.data, tall_.data + 3, planes);
         strides = tall_.strides;

@@ -58,6 +58,7 @@ private:
 
     Setup setup_;
     bool planar_ = false; // an 8-bit planar YUV format: resized in YUV
+    bool halve_ = false;  // rows halved across while resized in height
     int chroma_shift_x_ = 0;
     int chroma_shift_y_ = 0;
     RowResampler luma_rows_;

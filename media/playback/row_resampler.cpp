@@ -28,22 +28,49 @@ void RowResampler::set_heights(int src_height, int dst_height)
     }
 }
 
-void RowResampler::resample(const uint8_t *src, int src_stride, int width, uint8_t *dst,
-                            int dst_stride) const
+namespace {
+
+void blend(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out)
 {
+    const int keep = 256 - weight;
+    for (int x = 0; x < width; ++x)
+        out[x] = uint8_t((first[x] * keep + second[x] * weight + 128) >> 8);
+}
+
+void halve(const uint8_t *line, int width, uint8_t *out)
+{
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x)
+        out[x] = uint8_t((line[2 * x] + line[2 * x + 1] + 1) >> 1);
+    if (width & 1)
+        out[pairs] = line[width - 1];
+}
+
+} // namespace
+
+void RowResampler::resample(const uint8_t *src, int src_stride, int width, bool halve_across,
+                            uint8_t *dst, int dst_stride)
+{
+    if (halve_across && line_.size() < std::size_t(width))
+        line_.resize(std::size_t(width));
     for (int y = 0; y < dst_height_; ++y) {
         const Tap &row = rows_[std::size_t(y)];
         const uint8_t *first = src + std::ptrdiff_t(row.first) * src_stride;
+        const uint8_t *second = src + std::ptrdiff_t(row.second) * src_stride;
         uint8_t *out = dst + std::ptrdiff_t(y) * dst_stride;
-        if (row.weight == 0) {
-            std::memcpy(out, first, std::size_t(width));
+        if (!halve_across) {
+            if (row.weight == 0)
+                std::memcpy(out, first, std::size_t(width));
+            else
+                blend(first, second, row.weight, width, out);
             continue;
         }
-        const uint8_t *second = src + std::ptrdiff_t(row.second) * src_stride;
-        const int weight = row.weight;
-        const int keep = 256 - weight;
-        for (int x = 0; x < width; ++x)
-            out[x] = uint8_t((first[x] * keep + second[x] * weight + 128) >> 8);
+        const uint8_t *line = first;
+        if (row.weight != 0) {
+            blend(first, second, row.weight, width, line_.data());
+            line = line_.data();
+        }
+        halve(line, width, out);
     }
 }
 

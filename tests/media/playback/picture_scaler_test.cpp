@@ -55,14 +55,16 @@ protected:
         ASSERT_NE(decoder.frame(), nullptr);
     }
 
-    // The tool's own decoding of the file, scaled bilinearly, as BGRA bytes.
-    QByteArray reference(QSize size) const
+    // The tool's own decoding of the file, scaled with the filter, as BGRA bytes.
+    QByteArray reference(QSize size, const QString &filter) const
     {
-        const auto run = run_tool(
-            u"ffmpeg"_qs,
-            {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-i"_qs, path, u"-vf"_qs,
-             u"scale=%1:%2:flags=bilinear,format=bgra"_qs.arg(size.width()).arg(size.height()),
-             u"-f"_qs, u"rawvideo"_qs, u"-"_qs});
+        const auto run =
+            run_tool(u"ffmpeg"_qs,
+                     {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-i"_qs, path, u"-vf"_qs,
+                      u"scale=%1:%2:flags=%3,format=bgra"_qs.arg(size.width())
+                          .arg(size.height())
+                          .arg(filter),
+                      u"-f"_qs, u"rawvideo"_qs, u"-"_qs});
         return run.exit_code == 0 ? run.out : QByteArray();
     }
 
@@ -114,18 +116,21 @@ TEST_P(PictureScalerTest, MatchesTheToolsBilinearScalingAtEverySize)
     {
         QSize box;
         QSize size;
+        const char *filter;
         double mean_limit;
     };
-    // Own size; the replayer's view (an odd height); halved; shrunk almost
-    // threefold to an odd width, where the tool smooths colour across the row
-    // and we keep it in pixel pairs as at even widths; enlarged to an odd height.
-    for (const Case c : {Case{{}, {352, 288}, 1.0}, Case{{322, 251}, {306, 251}, 2.0},
-                         Case{{176, 144}, {176, 144}, 2.0}, Case{{121, 100}, {121, 99}, 8.0},
-                         Case{{600, 491}, {600, 491}, 2.0}}) {
+    // Own size; the replayer's view (an odd height); halved, which averages
+    // pairs as the tool's area filter does; shrunk almost threefold to an odd
+    // width, where the tool smooths colour across the row and we keep it in
+    // pixel pairs as at even widths; enlarged to an odd height.
+    for (const Case c :
+         {Case{{}, {352, 288}, "bilinear", 1.0}, Case{{322, 251}, {306, 251}, "bilinear", 2.0},
+          Case{{176, 144}, {176, 144}, "area", 2.0}, Case{{121, 100}, {121, 99}, "bilinear", 8.0},
+          Case{{600, 491}, {600, 491}, "bilinear", 2.0}}) {
         PictureScaler scaler;
         const QImage picture = scaler.scale(*decoder.frame(), c.box);
         ASSERT_EQ(picture.size(), c.size) << c.box.width() << "x" << c.box.height();
-        const QByteArray want = reference(c.size);
+        const QByteArray want = reference(c.size, QString::fromLatin1(c.filter));
         ASSERT_EQ(want.size(), qsizetype(c.size.width()) * c.size.height() * 4);
         const Difference d = difference(picture, want);
         EXPECT_LT(d.mean, c.mean_limit) << c.size.width() << "x" << c.size.height();
