@@ -44,7 +44,7 @@ QString player_sample_door(QString *error)
     const ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(352, 240), rate, {}, {}}, error);
+        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(352, 240), rate, {}, {}, {}}, error);
     if (!server)
         return {};
     LiveVideoCtrl live;

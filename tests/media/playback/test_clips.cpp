@@ -26,7 +26,7 @@ RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate, QSi
     ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", size, rate, {}, {}}, &recorded.error);
+        simulator.add_server({u"Door"_qs, 0, "mp4v", size, rate, {}, {}, {}}, &recorded.error);
     if (!server)
         return recorded;
     QTcpSocket socket;
