@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,15 +55,6 @@ ZelEventPlayer::ZelEventPlayer(std::unique_ptr<AudioOutput> audio, QWidget *pare
         return QFileDialog::getExistingDirectory(
             owner, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     };
-    ctrl_.set_chooser([this](const QString &title, const QStringList &choices,
-                             int current) -> std::optional<int> {
-        bool ok = false;
-        const QString choice =
-            QInputDialog::getItem(this, title, title, choices, current, false, &ok);
-        if (!ok)
-            return std::nullopt;
-        return int(choices.indexOf(choice));
-    });
 
     settle_timer_.setInterval(settle_interval_ms);
     stall_timer_.setInterval(stall_interval_ms);
@@ -153,9 +143,7 @@ QWidget *ZelEventPlayer::build_panel(QWidget *parent)
     make_button(panel, u"..."_qs, "Command2", twips_rect(3840, 1920, 375, 255));
 
     make_button(panel, u"影像Codec"_qs, "cmdVideoCompressor", twips_rect(120, 2160, 975, 255));
-    // The control offers no choice of the audio compressor yet.
-    make_button(panel, u"聲音Codec"_qs, "cmdAudioCompressor", twips_rect(1200, 2160, 975, 255))
-        ->setEnabled(false);
+    make_button(panel, u"聲音Codec"_qs, "cmdAudioCompressor", twips_rect(1200, 2160, 975, 255));
     export_ = make_button(panel, export_caption, "cmdExportAVI", twips_rect(2400, 2160, 975, 255));
     snapshot_ =
         make_button(panel, u"Snapshot"_qs, "cmdSaveSnapshot", twips_rect(3360, 2160, 975, 255));
@@ -185,6 +173,8 @@ void ZelEventPlayer::connect_widgets()
     connect(button("Command2"), &QPushButton::clicked, this, &ZelEventPlayer::choose_folder);
     connect(button("cmdVideoCompressor"), &QPushButton::clicked, this,
             [this] { ctrl_.ChooseAVIVideoCompressor(u"Choose AVI Video Compressor"_qs); });
+    connect(button("cmdAudioCompressor"), &QPushButton::clicked, this,
+            [this] { ctrl_.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_qs); });
     connect(export_, &QPushButton::clicked, this, &ZelEventPlayer::export_avi);
     connect(snapshot_, &QPushButton::clicked, this, &ZelEventPlayer::save_snapshot);
     connect(intervals_, &QListWidget::currentRowChanged, this, &ZelEventPlayer::pick_interval);

@@ -502,6 +502,21 @@ TEST_F(ZelEventPlayerTest, NoOutputFolderNeitherExportsNorSnaps)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(ZelEventPlayerTest, CodecButtonsAskTheControlsChooserWithTheirTitles)
+{
+    load(door_file);
+    QStringList titles;
+    window.player().set_chooser(
+        [&](const QString &title, const QStringList &, int) -> std::optional<int> {
+            titles.append(title);
+            return std::nullopt;
+        });
+    button("cmdVideoCompressor")->click();
+    button("cmdAudioCompressor")->click();
+    EXPECT_EQ(titles,
+              (QStringList{u"Choose AVI Video Compressor"_qs, u"Choose AVI Audio Compressor"_qs}));
+}
+
 TEST_F(ZelEventPlayerTest, ExportWritesThePeriodToAFileNamedByItsStart)
 {
     load(door_file);
