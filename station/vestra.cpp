@@ -198,9 +198,7 @@ void Vestra::build_widgets()
     still_ =
         make_label(this, {}, QStringLiteral("Image1"), still_area(panel_.placement().video_area()));
     still_->setScaledContents(true);
-    still_stamp_ = make_label(
-        this, {}, QStringLiteral("Label4"),
-        twips_rect(kStampArea.x(), kStampArea.y(), kStampArea.width(), kStampArea.height()));
+    still_stamp_ = make_label(this, {}, QStringLiteral("Label4"), twips_rect(kStampArea));
 
     struct Indicator
     {
