@@ -3,6 +3,7 @@
 #include "media/recdb/location_writer.h"
 #include "player/dialog.h"
 #include "player/zel_event_player.h"
+#include "tests/media/playback/no_audio.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
@@ -26,13 +27,6 @@ namespace vestra {
 namespace {
 
 using testing::write_bytes;
-
-class NoAudio : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
 
 // When the simulator recorded the door's four bursts (UTC); each is 2 s of
 // pictures at 5 a second, so its interval runs from its start to one second on.
@@ -164,7 +158,7 @@ protected:
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};
     testing::ScriptedPrompts prompts;
-    ZelEventPlayer window{std::make_unique<NoAudio>()};
+    ZelEventPlayer window{std::make_unique<testing::NoAudio>()};
 };
 QTemporaryDir *ZelEventPlayerTest::shared = nullptr;
 

@@ -2,6 +2,7 @@
 #include "media/clip/clip_format.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/recdb/location_writer.h"
+#include "tests/media/playback/no_audio.h"
 #include "tests/media/playback/test_clips.h"
 
 #include <QDirIterator>
@@ -11,13 +12,6 @@
 
 namespace vestra {
 namespace {
-
-class NoAudio : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
 
 // The recorder turns UTC stamps into local time by the zone's standard offset.
 QDateTime utc(int hour, int minute, int second)
@@ -69,7 +63,7 @@ protected:
     static QTemporaryDir *folder;
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};
-    PlaybackCtrl ctrl{std::make_unique<NoAudio>()};
+    PlaybackCtrl ctrl{std::make_unique<testing::NoAudio>()};
 };
 QTemporaryDir *DatabasePlayback::folder = nullptr;
 

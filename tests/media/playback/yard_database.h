@@ -2,19 +2,13 @@
 
 #include "common/clock.h"
 #include "media/playback/playback_ctrl.h"
+#include "tests/media/playback/no_audio.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace vestra::testing {
-
-class NoAudio : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
 
 // 2024-03-07 10:minute:second UTC, and the same wall-clock time as recorded (local).
 QDateTime utc(int minute, int second);
