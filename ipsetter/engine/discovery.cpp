@@ -85,7 +85,7 @@ void Discovery::queue_search()
 bool Discovery::address_acceptable(const Ipv4Bytes &address)
 {
     if (address == kAllOnes) {
-        // The all-ones address is no host, as the original conversion says.
+        // The all-ones address names no host: refuse it as a failed conversion.
         emit error(QStringLiteral("Convert IP failed"), QStringLiteral("Error"));
         return false;
     }
