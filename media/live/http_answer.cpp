@@ -4,21 +4,43 @@
 
 namespace vestra {
 
+QByteArray basic_authorization(const QString &user, const QString &password)
+{
+    if (user.isEmpty())
+        return {};
+    return "Authorization: Basic " + (user + u':' + password).toUtf8().toBase64() + "\r\n";
+}
+
+QByteArray http_get_request(const QByteArray &path, const QString &host, const QString &user,
+                            const QString &password)
+{
+    return "GET " + path + " HTTP/1.0\r\nHost: " + host.toUtf8() + "\r\n"
+           + basic_authorization(user, password) + "\r\n";
+}
+
+std::optional<int> http_status(const QByteArray &status_line)
+{
+    const QList<QByteArray> words = status_line.trimmed().split(' ');
+    if (words.size() < 2 || !words[0].startsWith("HTTP/1.") || words[1].size() != 3)
+        return std::nullopt;
+    bool numeric = false;
+    const int status = words[1].toInt(&numeric);
+    if (!numeric || status < 100)
+        return std::nullopt;
+    return status;
+}
+
 std::optional<HttpAnswer> parse_http_answer(const QByteArray &bytes, bool closed)
 {
     const qsizetype head_end = bytes.indexOf("\r\n\r\n");
     if (head_end < 0)
         return std::nullopt;
     const QList<QByteArray> lines = bytes.left(head_end).split('\n');
-    const QList<QByteArray> status_words = lines[0].trimmed().split(' ');
-    if (status_words.size() < 2 || !status_words[0].startsWith("HTTP/1.")
-        || status_words[1].size() != 3)
+    const std::optional<int> status = http_status(lines[0]);
+    if (!status)
         return std::nullopt;
-    bool numeric = false;
     HttpAnswer answer;
-    answer.status = status_words[1].toInt(&numeric);
-    if (!numeric || answer.status < 100)
-        return std::nullopt;
+    answer.status = *status;
     std::optional<qint64> length;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];

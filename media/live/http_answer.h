@@ -1,10 +1,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
 namespace vestra {
+
+// The Authorization header line for HTTP Basic authentication, empty
+// without a user.
+QByteArray basic_authorization(const QString &user, const QString &password);
+
+// A whole GET request head for path on host, with the login when one is set.
+QByteArray http_get_request(const QByteArray &path, const QString &host, const QString &user,
+                            const QString &password);
+
+// The status code of an answer's first line ("HTTP/1.x NNN ..."), when it
+// has that form.
+std::optional<int> http_status(const QByteArray &status_line);
 
 // A video server's answer to a plain request: the status and the body.
 struct HttpAnswer

@@ -1,7 +1,6 @@
 #include "media/live/http_get.h"
 
 #include "media/live/http_answer.h"
-#include "media/live/talk_sender.h"
 
 namespace vestra {
 
@@ -11,8 +10,7 @@ HttpGet::HttpGet(const Target &target, const QByteArray &path, int timeout_ms, Q
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, [this] { finish(false, {}); });
     connect(&socket_, &QTcpSocket::connected, this, [this, target, path] {
-        socket_.write("GET " + path + " HTTP/1.0\r\nHost: " + target.host.toUtf8() + "\r\n"
-                      + basic_authorization(target.user, target.password) + "\r\n");
+        socket_.write(http_get_request(path, target.host, target.user, target.password));
     });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { take_bytes(false); });
     connect(&socket_, &QTcpSocket::disconnected, this, [this] { take_bytes(true); });

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
 #include "media/decode/video_decoder.h"
+#include "media/live/http_answer.h"
 #include "media/live/talk_sender.h"
 #include "media/recdb/location_writer.h"
 
@@ -41,8 +42,7 @@ LiveVideoCtrl::LiveVideoCtrl(std::unique_ptr<AudioOutput> audio,
     QObject::connect(&socket_, &QTcpSocket::connected, this, [this] {
         touch();
         const QByteArray target = "/cgi-bin/stream.hgd?channel=" + QByteArray::number(channel_);
-        socket_.write("GET " + target + " HTTP/1.0\r\nHost: " + remote_address_.toUtf8() + "\r\n"
-                      + basic_authorization(user_name_, password_) + "\r\n");
+        socket_.write(http_get_request(target, remote_address_, user_name_, password_));
     });
     QObject::connect(&socket_, &QTcpSocket::readyRead, this, &LiveVideoCtrl::on_ready_read);
     QObject::connect(&socket_, &QTcpSocket::errorOccurred, this, [this] { fail(); });
@@ -119,8 +119,7 @@ void LiveVideoCtrl::on_ready_read()
             return;
         }
         // A refused login or any other answer than 200 is a failed connect.
-        const QList<QByteArray> status = head_.left(head_.indexOf("\r\n")).split(' ');
-        if (status.size() < 2 || status[1] != "200") {
+        if (http_status(head_.left(head_.indexOf("\r\n"))) != 200) {
             fail();
             return;
         }

@@ -1,15 +1,10 @@
 #include "media/live/talk_sender.h"
 
+#include "media/live/http_answer.h"
+
 #include "media/live/mulaw.h"
 
 namespace vestra {
-
-QByteArray basic_authorization(const QString &user, const QString &password)
-{
-    if (user.isEmpty())
-        return {};
-    return "Authorization: Basic " + (user + u':' + password).toUtf8().toBase64() + "\r\n";
-}
 
 TalkSender::TalkSender(std::unique_ptr<AudioInput> input, QObject *parent)
     : QObject(parent)

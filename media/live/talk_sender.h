@@ -45,7 +45,4 @@ private:
     qint64 sent_samples_ = 0;
 };
 
-// "Authorization: Basic ..." with its line end; empty without a user.
-QByteArray basic_authorization(const QString &user, const QString &password);
-
 } // namespace vestra
