@@ -215,10 +215,7 @@ int main(int argc, char **argv)
     out.close();
     double ffmpeg_wall = 0;
     double ffmpeg_cpu = 0;
-    const double loop =
-        run_ffmpeg({u"-hide_banner"_qs, u"-benchmark"_qs, u"-threads"_qs, u"1"_qs, u"-f"_qs,
-                    u"m4v"_qs, u"-i"_qs, stream, u"-f"_qs, u"null"_qs, u"-"_qs},
-                   &ffmpeg_wall, &ffmpeg_cpu);
+    const double loop = run_ffmpeg(ffmpeg_decode_args(stream, 1), &ffmpeg_wall, &ffmpeg_cpu);
 
     std::printf("doors: %d streaming and recording full time; door 1 live at %dx%d %d/s, "
                 "15 at 352x240 10/s showing stills\n",
