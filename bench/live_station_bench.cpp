@@ -12,6 +12,7 @@
 #include "doorparams/door_parameters.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
+#include "media/playback/silent_audio_output.h"
 #include "station/door_capture.h"
 
 #include <QApplication>
@@ -36,20 +37,13 @@ using namespace vestra::bench;
 
 constexpr int doors = 16;
 
-class NoSound : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
-
 struct Door
 {
     DoorParameters params;
     std::unique_ptr<LiveVideoCtrl> vita =
-        std::make_unique<LiveVideoCtrl>(std::make_unique<NoSound>());
+        std::make_unique<LiveVideoCtrl>(std::make_unique<SilentAudioOutput>());
     std::unique_ptr<LiveVideoCtrl> vita2 =
-        std::make_unique<LiveVideoCtrl>(std::make_unique<NoSound>());
+        std::make_unique<LiveVideoCtrl>(std::make_unique<SilentAudioOutput>());
     std::unique_ptr<DoorCapture> capture;
     qint64 packets = 0;
     int stills = 0;

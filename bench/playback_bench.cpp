@@ -5,6 +5,7 @@
 //   playback_bench [SECONDS] [WIDTHxHEIGHT]   (default 60 704x480, 25 pictures/s)
 #include "bench/bench_clip.h"
 #include "media/playback/playback_ctrl.h"
+#include "media/playback/silent_audio_output.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -16,20 +17,13 @@ namespace {
 using namespace vestra;
 using namespace vestra::bench;
 
-class NoAudio : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
-
 // Plays the clip at speed "as fast as possible" into a view of the given size;
 // returns the pictures shown.
 qint64 play_clip(const QString &path, QSize view, BestTimes &times)
 {
     const auto start = Clock::now();
     const double cpu_start = cpu_seconds();
-    PlaybackCtrl ctrl(std::make_unique<NoAudio>());
+    PlaybackCtrl ctrl(std::make_unique<SilentAudioOutput>());
     ctrl.set_view_size(view);
     ctrl.PlaybackSpeed(eFreeGo);
     if (ctrl.PlayFileName(path) != playback_result::ok || ctrl.Playback() != playback_result::ok)

@@ -1,4 +1,5 @@
 #include "media/playback/playback_ctrl.h"
+#include "media/playback/silent_audio_output.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -6,17 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class NoAudio : public vestra::AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
-
-} // namespace
 
 // Clips come from disks and from other recorders: playing any bytes through
 // the decoders must end, having shown at most one picture a packet.
@@ -34,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    vestra::PlaybackCtrl ctrl(std::make_unique<NoAudio>());
+    vestra::PlaybackCtrl ctrl(std::make_unique<vestra::SilentAudioOutput>());
     ctrl.set_view_size(QSize(64, 48));
     ctrl.PlaybackSpeed(vestra::eFreeGo);
     if (ctrl.PlayFileName(path) != vestra::playback_result::ok

@@ -1,9 +1,9 @@
 #include "common/clock.h"
 #include "common/twips.h"
+#include "media/playback/silent_audio_output.h"
 #include "media/recdb/location_writer.h"
 #include "player/dialog.h"
 #include "player/zel_event_player.h"
-#include "tests/media/playback/no_audio.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
@@ -158,7 +158,7 @@ protected:
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};
     testing::ScriptedPrompts prompts;
-    ZelEventPlayer window{std::make_unique<testing::NoAudio>()};
+    ZelEventPlayer window{std::make_unique<SilentAudioOutput>()};
 };
 QTemporaryDir *ZelEventPlayerTest::shared = nullptr;
 

@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "common/twips.h"
+#include "media/playback/silent_audio_output.h"
 #include "replay/replay.h"
-#include "tests/media/playback/no_audio.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
@@ -54,7 +54,7 @@ protected:
         parameter_file = dir.filePath(u"door1.zel"_qs);
         testing::write_bytes(parameter_file, text);
 
-        replay = std::make_unique<Replay>(std::make_unique<testing::NoAudio>());
+        replay = std::make_unique<Replay>(std::make_unique<SilentAudioOutput>());
         replay->player().set_zone_offset_s(0);
         replay->set_chooser([this](ChooserRequest &request) {
             chooser_titles.append(request.title + u' ' + request.mode);

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "media/clip/clip_reader.h"
 #include "media/live/live_video_ctrl.h"
+#include "media/playback/silent_audio_output.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 #include "station/door_capture.h"
@@ -17,13 +18,6 @@ namespace vestra {
 namespace {
 
 constexpr int wait_ms = 10000; // only reached when something is broken
-
-class SilentOutput : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
 
 class DoorCaptureTest : public ::testing::Test
 {
@@ -95,8 +89,8 @@ protected:
     VideoServer *server_ = nullptr;
     QStringList exchanges_;
     DoorParameters params_;
-    LiveVideoCtrl vita_{std::make_unique<SilentOutput>()};
-    LiveVideoCtrl vita2_{std::make_unique<SilentOutput>()};
+    LiveVideoCtrl vita_{std::make_unique<SilentAudioOutput>()};
+    LiveVideoCtrl vita2_{std::make_unique<SilentAudioOutput>()};
     std::unique_ptr<DoorCapture> capture_;
 };
 

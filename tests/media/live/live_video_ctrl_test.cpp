@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "media/clip/clip_reader.h"
 #include "media/live/live_video_ctrl.h"
+#include "media/playback/silent_audio_output.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 
@@ -15,13 +16,6 @@ namespace vestra {
 namespace {
 
 constexpr int wait_ms = 10000; // only reached when something is broken
-
-class SilentOutput : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
 
 // A microphone that records what the test gives it, or none at all.
 class ScriptedMicrophone : public AudioInput
@@ -60,7 +54,7 @@ protected:
     std::unique_ptr<LiveVideoCtrl> make_ctrl(VideoServer *server, bool microphone = true)
     {
         auto ctrl = std::make_unique<LiveVideoCtrl>(
-            std::make_unique<SilentOutput>(),
+            std::make_unique<SilentAudioOutput>(),
             std::make_unique<ScriptedMicrophone>(microphone, &microphone_));
         ctrl->set_remote_address(u"127.0.0.1"_qs);
         ctrl->set_web_port(server->port());
@@ -225,7 +219,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
 {
     VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, {}, {}, {}});
     auto live = make_ctrl(server);
-    LiveVideoCtrl full(std::make_unique<SilentOutput>());
+    LiveVideoCtrl full(std::make_unique<SilentAudioOutput>());
     const QString db = dir_.filePath(u"fulltime"_qs);
     full.set_record_capacity(40); // KB: a few minutes of these small pictures
     connect_to(server, *live);

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
+#include "media/playback/silent_audio_output.h"
 #include "sim/videoserver/video_server_simulator.h"
 
 #include <QSignalSpy>
@@ -12,13 +13,6 @@
 namespace vestra {
 namespace {
 
-class SilentOutput : public AudioOutput
-{
-public:
-    void play(const QByteArray &, int, int) override {}
-    void stop() override {}
-};
-
 TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsMode)
 {
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC));
@@ -29,7 +23,7 @@ TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsM
     green.fill(Qt::green);
     ASSERT_TRUE(green.save(background, "BMP"));
 
-    LiveVideoCtrl ctrl(std::make_unique<SilentOutput>());
+    LiveVideoCtrl ctrl(std::make_unique<SilentAudioOutput>());
     LiveVideoView view(ctrl);
     view.resize(200, 150);
     ctrl.set_background(background);

@@ -1,8 +1,8 @@
 #include "common/clock.h"
 #include "media/clip/clip_format.h"
 #include "media/playback/playback_ctrl.h"
+#include "media/playback/silent_audio_output.h"
 #include "media/recdb/location_writer.h"
-#include "tests/media/playback/no_audio.h"
 #include "tests/media/playback/test_clips.h"
 
 #include <QDirIterator>
@@ -63,7 +63,7 @@ protected:
     static QTemporaryDir *folder;
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};
-    PlaybackCtrl ctrl{std::make_unique<testing::NoAudio>()};
+    PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
 };
 QTemporaryDir *DatabasePlayback::folder = nullptr;
 

@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/playback/playback_view.h"
-#include "tests/media/playback/no_audio.h"
+#include "media/playback/silent_audio_output.h"
 #include "tests/media/playback/test_clips.h"
 
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ TEST(PlaybackView, CentresThePictureAndShowsTheTimeOrTheReason)
     ASSERT_EQ(testing::record_simulator_clip(clip, 5, 5, QSize(176, 144)), QString());
     FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
     ScopedClock use_clock(clock);
-    PlaybackCtrl ctrl(std::make_unique<testing::NoAudio>());
+    PlaybackCtrl ctrl(std::make_unique<SilentAudioOutput>());
     ctrl.set_zone_offset_s(0);
     PlaybackView view(ctrl);
     view.resize(300, 100);

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "media/playback/playback_ctrl.h"
-#include "tests/media/playback/no_audio.h"
+#include "media/playback/silent_audio_output.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +29,7 @@ protected:
     static QTemporaryDir *folder;
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};
-    PlaybackCtrl ctrl{std::make_unique<NoAudio>()};
+    PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
 };
 
 } // namespace vestra::testing
