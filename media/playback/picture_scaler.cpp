@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace vestra {
 namespace {
@@ -28,38 +29,24 @@ bool planar_yuv8(const AVPixFmtDescriptor *desc)
     return true;
 }
 
-// The planar format with the given halving of colour across and none down.
-AVPixelFormat unhalved_rows_format(int chroma_shift_x)
-{
-    switch (chroma_shift_x) {
-    case 0:
-        return AV_PIX_FMT_YUV444P;
-    case 1:
-        return AV_PIX_FMT_YUV422P;
-    default:
-        return AV_PIX_FMT_YUV411P;
-    }
-}
-
 int shifted_up(int size, int shift)
 {
     return (size + (1 << shift) - 1) >> shift;
 }
 
-SwsContext *converter(QSize from, AVPixelFormat format, QSize to, AVPixelFormat to_format,
-                      bool full_range, int flags = SWS_FAST_BILINEAR)
+KernelPath usable(KernelPath path)
 {
-    SwsContext *context = sws_getContext(from.width(), from.height(), format, to.width(),
-                                         to.height(), to_format, flags, nullptr, nullptr, nullptr);
-    if (context && to_format == AV_PIX_FMT_RGB32) {
-        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(context, coefficients, full_range ? 1 : 0, coefficients, 1, 0,
-                                 1 << 16, 1 << 16);
-    }
-    return context;
+    const std::vector<KernelPath> paths = supported_kernel_paths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end() ? path : KernelPath::portable;
 }
 
-// The converter's fast path writes whole blocks of 16 pixels, and leaves a row
+KernelPath fastest_path()
+{
+    static const KernelPath fastest = supported_kernel_paths().back();
+    return fastest;
+}
+
+// swscale's fast converters write whole blocks of 16 pixels, and leave a row
 // end that is not a whole block unconverted when the row has no room for one:
 // rows are padded to whole blocks.
 int padded_width(int width)
@@ -79,6 +66,9 @@ QImage padded_image(QSize size)
         [](void *image) { delete static_cast<QImage *>(image); }, owner);
 }
 
+// Room past a row's last sample: the vector forms read and write whole blocks.
+constexpr std::size_t row_slack = 64;
+
 } // namespace
 
 QSize fit_size(QSize picture, QSize box)
@@ -91,38 +81,30 @@ QSize fit_size(QSize picture, QSize box)
     return fitted.expandedTo(QSize(1, 1));
 }
 
-void PictureScaler::Planes::allocate(QSize size, int chroma_shift_x, int chroma_shift_y)
-{
-    // Rows 32-byte aligned, and slack after the last: converters read whole blocks.
-    const int chroma_height = shifted_up(size.height(), chroma_shift_y);
-    strides[0] = (size.width() + 31) & ~31;
-    strides[1] = strides[2] = (shifted_up(size.width(), chroma_shift_x) + 31) & ~31;
-    const std::size_t luma_bytes = std::size_t(strides[0]) * std::size_t(size.height());
-    const std::size_t chroma_bytes = std::size_t(strides[1]) * std::size_t(chroma_height);
-    bytes.assign(luma_bytes + 2 * chroma_bytes + 64, 0);
-    data[0] = bytes.data();
-    data[1] = data[0] + luma_bytes;
-    data[2] = data[1] + chroma_bytes;
-}
+PictureScaler::PictureScaler()
+    : kernels_(row_kernels(fastest_path()))
+{}
+
+PictureScaler::PictureScaler(KernelPath path)
+    : kernels_(row_kernels(usable(path)))
+{}
 
 PictureScaler::~PictureScaler()
 {
-    free_contexts();
+    free_context();
 }
 
-void PictureScaler::free_contexts()
+void PictureScaler::free_context()
 {
-    sws_freeContext(across_);
-    sws_freeContext(rows_);
-    sws_freeContext(last_row_);
-    across_ = rows_ = last_row_ = nullptr;
+    sws_freeContext(other_);
+    other_ = nullptr;
 }
 
 bool PictureScaler::set_up(const Setup &setup)
 {
     if (setup == setup_)
         return true;
-    free_contexts();
+    free_context();
     setup_ = Setup();
     const AVPixelFormat format = AVPixelFormat(setup.format);
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(format);
@@ -130,51 +112,45 @@ bool PictureScaler::set_up(const Setup &setup)
     const QSize target = setup.target;
     planar_ = planar_yuv8(desc);
     if (!planar_) {
-        rows_ = converter(source, format, target, AV_PIX_FMT_RGB32, setup.full_range);
-        if (!rows_)
+        other_ =
+            sws_getContext(source.width(), source.height(), format, target.width(), target.height(),
+                           AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!other_)
             return false;
+        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(other_, coefficients, setup.full_range ? 1 : 0, coefficients, 1, 0,
+                                 1 << 16, 1 << 16);
         setup_ = setup;
         return true;
     }
     chroma_shift_x_ = desc->log2_chroma_w;
     chroma_shift_y_ = desc->log2_chroma_h;
-    AVPixelFormat rgb_from = format;
-    bool ok = true;
+    colours_ = bt601_coefficients(setup.full_range);
     if (target != source) {
-        // Resized pictures keep colour on every row, as scaling straight to RGB
-        // does: halved colour rows at the target size would blur colour edges.
-        rgb_from = unhalved_rows_format(chroma_shift_x_);
-        const int source_chroma_height = shifted_up(setup.height, chroma_shift_y_);
-        chroma_shift_y_ = 0;
-        // Shrinking to half or less halves the rows across first: the scaler
-        // across then needs few taps, and no sample of the source is skipped.
-        halve_ = target.width() * 2 <= setup.width;
-        const QSize tall(halve_ ? (setup.width + 1) / 2 : setup.width, target.height());
-        tall_.allocate(tall, chroma_shift_x_, 0);
-        luma_rows_.set_heights(setup.height, target.height());
-        chroma_rows_.set_heights(source_chroma_height, target.height());
-        if (target != tall) {
-            wide_.allocate(target, chroma_shift_x_, 0);
-            across_ = converter(tall, rgb_from, target, rgb_from, false, SWS_BILINEAR);
-            ok = across_ != nullptr;
+        // Shrinking to half or less halves the rows across first, as often as
+        // it takes: resizing across then blends neighbours less than two
+        // samples apart, and no sample of the source is skipped.
+        halvings_ = 0;
+        for (int width = setup.width; target.width() * 2 <= width; width = (width + 1) / 2)
+            ++halvings_;
+        for (int p = 0; p < 3; ++p) {
+            const int shift_x = p == 0 ? 0 : chroma_shift_x_;
+            const int shift_y = p == 0 ? 0 : chroma_shift_y_;
+            Plane &plane = planes_[p];
+            plane.width = shifted_up(setup.width, shift_x);
+            // Resized pictures keep colour on every row, as scaling straight
+            // to RGB does: halved colour rows would blur colour edges.
+            plane.rows = row_taps(shifted_up(setup.height, shift_y), target.height());
+            int halved = plane.width;
+            for (int i = 0; i < halvings_; ++i)
+                halved = (halved + 1) / 2;
+            const int target_width = shifted_up(target.width(), shift_x);
+            plane.resized_across = halved != target_width;
+            plane.across.set_widths(halved, target_width);
+            for (auto &spare : plane.spare)
+                spare.assign(std::size_t(plane.width) + row_slack, 0);
+            plane.out.assign(std::size_t(target_width) + row_slack, 0);
         }
-    }
-    // Without horizontally halved colour, the converter must not halve it either.
-    const int flags = SWS_FAST_BILINEAR | (chroma_shift_x_ == 0 ? SWS_FULL_CHR_H_INT : 0);
-    const QSize rows(target.width(), target.height() & ~1);
-    if (!rows.isEmpty()) {
-        rows_ = converter(rows, rgb_from, rows, AV_PIX_FMT_RGB32, setup.full_range, flags);
-        ok = ok && rows_;
-    }
-    const QSize last_row(target.width(), 1);
-    if (target.height() & 1) {
-        last_row_ =
-            converter(last_row, rgb_from, last_row, AV_PIX_FMT_RGB32, setup.full_range, flags);
-        ok = ok && last_row_;
-    }
-    if (!ok) {
-        free_contexts();
-        return false;
     }
     setup_ = setup;
     return true;
@@ -205,46 +181,66 @@ bool PictureScaler::scale_into(const AVFrame &frame, QSize box, QImage &picture)
     if (!planar_) {
         uint8_t *out[] = {picture.bits()};
         const int out_strides[] = {int(picture.bytesPerLine())};
-        sws_scale(rows_, frame.data, frame.linesize, 0, frame.height, out, out_strides);
-        return true;
+        sws_scale(other_, frame.data, frame.linesize, 0, frame.height, out, out_strides);
+    } else if (target == QSize(frame.width, frame.height)) {
+        convert_own_size(frame, picture);
+    } else {
+        convert_resized(frame, picture);
     }
-    const uint8_t *planes[] = {frame.data[0], frame.data[1], frame.data[2]};
-    const int *strides = frame.linesize;
-    if (target != QSize(frame.width, frame.height)) {
-        const int chroma_width = shifted_up(frame.width, chroma_shift_x_);
-        luma_rows_.resample(planes[0], strides[0], frame.width, halve_, tall_.data[0],
-                            tall_.strides[0]);
-        for (int i = 1; i < 3; ++i)
-            chroma_rows_.resample(planes[i], strides[i], chroma_width, halve_, tall_.data[i],
-                                  tall_.strides[i]);
-        std::copy(tall_.data, tall_.data + 3, planes);
-        strides = tall_.strides;
-    }
-    if (across_) {
-        sws_scale(across_, planes, strides, 0, target.height(), wide_.data, wide_.strides);
-        std::copy(wide_.data, wide_.data + 3, planes);
-        strides = wide_.strides;
-    }
-    convert(planes, strides, picture);
     return true;
 }
 
-void PictureScaler::convert(const uint8_t *const planes[3], const int strides[3],
-                            QImage &picture) const
+const uint8_t *PictureScaler::resized_row(int p, const AVFrame &frame, int y)
 {
-    uint8_t *out[] = {picture.bits()};
-    const int out_strides[] = {int(picture.bytesPerLine())};
-    const int height = picture.height();
-    if (rows_)
-        sws_scale(rows_, planes, strides, 0, height & ~1, out, out_strides);
-    if (last_row_) {
-        const int row = height - 1;
-        const int chroma_row = row >> chroma_shift_y_;
-        const uint8_t *last[] = {planes[0] + std::ptrdiff_t(row) * strides[0],
-                                 planes[1] + std::ptrdiff_t(chroma_row) * strides[1],
-                                 planes[2] + std::ptrdiff_t(chroma_row) * strides[2]};
-        uint8_t *last_out[] = {out[0] + std::ptrdiff_t(row) * out_strides[0]};
-        sws_scale(last_row_, last, strides, 0, 1, last_out, out_strides);
+    Plane &plane = planes_[p];
+    const RowTap &tap = plane.rows[std::size_t(y)];
+    const uint8_t *source = frame.data[p];
+    const std::ptrdiff_t stride = frame.linesize[p];
+    const uint8_t *line = source + tap.first * stride;
+    int width = plane.width;
+    int spare = 0;
+    if (tap.weight != 0) {
+        kernels_.blend(line, source + tap.second * stride, tap.weight, width,
+                       plane.spare[spare].data());
+        line = plane.spare[spare].data();
+        spare ^= 1;
+    }
+    for (int i = 0; i < halvings_; ++i) {
+        kernels_.halve(line, width, plane.spare[spare].data());
+        line = plane.spare[spare].data();
+        spare ^= 1;
+        width = (width + 1) / 2;
+    }
+    if (!plane.resized_across)
+        return line;
+    // Resizing across reads past the row's end: only our own rows have room.
+    if (line != plane.spare[0].data() && line != plane.spare[1].data()) {
+        std::memcpy(plane.spare[spare].data(), line, std::size_t(width));
+        line = plane.spare[spare].data();
+    }
+    kernels_.across(line, plane.across, plane.out.data());
+    return plane.out.data();
+}
+
+void PictureScaler::convert_resized(const AVFrame &frame, QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint8_t *luma = resized_row(0, frame, y);
+        const uint8_t *u = resized_row(1, frame, y);
+        const uint8_t *v = resized_row(2, frame, y);
+        kernels_.to_rgb32(luma, u, v, picture.width(), chroma_shift_x_, colours_,
+                          picture.scanLine(y));
+    }
+}
+
+void PictureScaler::convert_own_size(const AVFrame &frame, QImage &picture) const
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::ptrdiff_t chroma_row = y >> chroma_shift_y_;
+        kernels_.to_rgb32(frame.data[0] + y * std::ptrdiff_t(frame.linesize[0]),
+                          frame.data[1] + chroma_row * frame.linesize[1],
+                          frame.data[2] + chroma_row * frame.linesize[2], picture.width(),
+                          chroma_shift_x_, colours_, picture.scanLine(y));
     }
 }
 

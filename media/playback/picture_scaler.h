@@ -1,6 +1,7 @@
 #pragma once
 
-#include "media/playback/row_resampler.h"
+#include "media/playback/scaling_taps.h"
+#include "media/playback/yuv_kernels.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,13 +18,16 @@ QSize fit_size(QSize picture, QSize box);
 
 // Turns decoded pictures into screen-ready images, scaled bilinearly to the
 // largest size that fits the box with the picture's aspect ratio. Planar
-// 8-bit YUV pictures are resized in YUV (rows first, then across) and
-// converted to RGB at the target size, where the converter is fastest; other
-// formats are converted and scaled in one pass.
+// 8-bit YUV pictures are resized in YUV and converted to RGB one target row
+// at a time, so the row in the making stays in the processor's nearest cache;
+// other formats are converted and scaled in one pass by swscale.
 class PictureScaler
 {
 public:
-    PictureScaler() = default;
+    // The fastest row operations this processor runs.
+    PictureScaler();
+    // The given form of the row operations (one this processor runs).
+    explicit PictureScaler(KernelPath path);
     ~PictureScaler();
     PictureScaler(const PictureScaler &) = delete;
     PictureScaler &operator=(const PictureScaler &) = delete;
@@ -44,32 +48,31 @@ private:
         bool full_range = false;
         bool operator==(const Setup &) const = default;
     };
-    // Three planes of a YUV picture in one buffer.
-    struct Planes
+    // One of the Y, U and V planes on its way to the target size.
+    struct Plane
     {
-        std::vector<uint8_t> bytes;
-        uint8_t *data[3] = {};
-        int strides[3] = {};
-        void allocate(QSize size, int chroma_shift_x, int chroma_shift_y);
+        int width = 0; // source samples across
+        std::vector<RowTap> rows;
+        AcrossTaps across; // from the halved width; none when that is the target's
+        bool resized_across = false;
+        std::vector<uint8_t> spare[2]; // rows blended, halved, copied
+        std::vector<uint8_t> out;      // the target row
     };
     bool set_up(const Setup &setup);
-    void free_contexts();
-    void convert(const uint8_t *const planes[3], const int strides[3], QImage &picture) const;
+    void free_context();
+    const uint8_t *resized_row(int plane, const AVFrame &frame, int y);
+    void convert_resized(const AVFrame &frame, QImage &picture);
+    void convert_own_size(const AVFrame &frame, QImage &picture) const;
 
+    const RowKernels &kernels_;
     Setup setup_;
-    bool planar_ = false; // an 8-bit planar YUV format: resized in YUV
-    bool halve_ = false;  // rows halved across while resized in height
+    bool planar_ = false; // an 8-bit planar YUV format: our own rows
     int chroma_shift_x_ = 0;
     int chroma_shift_y_ = 0;
-    RowResampler luma_rows_;
-    RowResampler chroma_rows_;
-    Planes tall_; // the frame resized in height
-    Planes wide_; // and then across
-    SwsContext *across_ = nullptr;
-    // To RGB (for other formats, the one pass). The converter's fast path
-    // wants an even number of rows: an odd last row has a converter of its own.
-    SwsContext *rows_ = nullptr;
-    SwsContext *last_row_ = nullptr;
+    int halvings_ = 0; // times the rows are halved across before resizing
+    YuvCoefficients colours_;
+    Plane planes_[3];
+    SwsContext *other_ = nullptr; // other formats
 };
 
 } // namespace vestra

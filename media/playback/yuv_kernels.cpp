@@ -1,0 +1,123 @@
+#include "media/playback/yuv_kernels.h"
+
+#include "media/playback/scaling_taps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vestra {
+
+const char *kernel_path_name(KernelPath path)
+{
+    switch (path) {
+    case KernelPath::portable:
+        return "portable";
+    case KernelPath::ssse3:
+        return "ssse3";
+    case KernelPath::avx2:
+        return "avx2";
+    }
+    return "?";
+}
+
+std::vector<KernelPath> supported_kernel_paths()
+{
+    std::vector<KernelPath> paths{KernelPath::portable};
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (ssse3_row_kernels() && __builtin_cpu_supports("ssse3"))
+        paths.push_back(KernelPath::ssse3);
+    if (avx2_row_kernels() && __builtin_cpu_supports("avx2"))
+        paths.push_back(KernelPath::avx2);
+#endif
+    return paths;
+}
+
+YuvCoefficients bt601_coefficients(bool full_range)
+{
+    const double kr = 0.299;
+    const double kb = 0.114;
+    const double kg = 1 - kr - kb;
+    // Limited range spreads luma 16..235 and chroma 16..240 over the full scale.
+    const double y_scale = full_range ? 1.0 : 255.0 / 219.0;
+    const double c_scale = full_range ? 1.0 : 255.0 / 224.0;
+    const auto q6 = [](double value) { return int16_t(std::lround(value * 64)); };
+    YuvCoefficients c;
+    c.y_mul = uint16_t(std::lround(y_scale * 64 * 65536 / 257));
+    c.v_to_r = q6(2 * (1 - kr) * c_scale);
+    c.u_to_g = q6(2 * (1 - kb) * kb / kg * c_scale);
+    c.v_to_g = q6(2 * (1 - kr) * kr / kg * c_scale);
+    c.u_to_b = q6(2 * (1 - kb) * c_scale);
+    c.bias = int16_t(32 - (full_range ? 0 : std::lround(16 * y_scale * 64)));
+    return c;
+}
+
+namespace portable_rows {
+
+void blend(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out)
+{
+    const int keep = 128 - weight;
+    for (int x = 0; x < width; ++x)
+        out[x] = uint8_t((first[x] * keep + second[x] * weight + 64) >> 7);
+}
+
+void halve(const uint8_t *in, int width, uint8_t *out)
+{
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x)
+        out[x] = uint8_t((in[2 * x] + in[2 * x + 1] + 1) >> 1);
+    if (width & 1)
+        out[pairs] = in[width - 1];
+}
+
+void across_from(const uint8_t *in, const AcrossTaps &taps, int from, uint8_t *out)
+{
+    for (int x = from; x < taps.dst_width; ++x) {
+        const int i = taps.index[std::size_t(x)];
+        const int w = taps.weight[std::size_t(x)];
+        out[x] = uint8_t((in[i] * (64 - w) + in[i + 1] * w + 32) >> 6);
+    }
+}
+
+void across(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+{
+    across_from(in, taps, 0, out);
+}
+
+void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int from, int width,
+                   int chroma_shift, const YuvCoefficients &c, uint8_t *out)
+{
+    const auto channel = [](int value) { return uint8_t(std::clamp(value >> 6, 0, 255)); };
+    for (int x = from; x < width; ++x) {
+        const int yy = (y[x] * 257 * c.y_mul) >> 16;
+        const int cu = u[x >> chroma_shift] - 128;
+        const int cv = v[x >> chroma_shift] - 128;
+        uint8_t *pixel = out + 4 * x;
+        pixel[0] = channel(yy + cu * c.u_to_b + c.bias);
+        pixel[1] = channel(yy - cu * c.u_to_g - cv * c.v_to_g + c.bias);
+        pixel[2] = channel(yy + cv * c.v_to_r + c.bias);
+        pixel[3] = 255;
+    }
+}
+
+void to_rgb32(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, int chroma_shift,
+              const YuvCoefficients &c, uint8_t *out)
+{
+    to_rgb32_from(y, u, v, 0, width, chroma_shift, c, out);
+}
+
+} // namespace portable_rows
+
+const RowKernels &row_kernels(KernelPath path)
+{
+    static const RowKernels portable{portable_rows::blend, portable_rows::halve,
+                                     portable_rows::across, portable_rows::to_rgb32};
+    const RowKernels *chosen = nullptr;
+    if (path == KernelPath::ssse3)
+        chosen = ssse3_row_kernels();
+    else if (path == KernelPath::avx2)
+        chosen = avx2_row_kernels();
+    return chosen ? *chosen : portable;
+}
+
+} // namespace vestra

@@ -1,0 +1,319 @@
+// The vector forms of the row operations, built for SSSE3 and AVX2 whatever
+// the compiler's baseline: they run only when the processor says it has them.
+#include "media/playback/scaling_taps.h"
+#include "media/playback/yuv_kernels.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace vestra {
+namespace {
+
+#define VESTRA_SSSE3 __attribute__((target("ssse3")))
+#define VESTRA_AVX2 __attribute__((target("avx2")))
+
+// ---- SSSE3: 16 samples or 8 pixels a step
+
+VESTRA_SSSE3 void blend_ssse3(const uint8_t *first, const uint8_t *second, int weight, int width,
+                              uint8_t *out)
+{
+    const __m128i weights = _mm_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    const __m128i round7 = _mm_set1_epi16(256); // (x * 256 + 2^14) >> 15 == (x + 64) >> 7
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + x));
+        const __m128i lo =
+            _mm_mulhrs_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), weights), round7);
+        const __m128i hi =
+            _mm_mulhrs_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), weights), round7);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(lo, hi));
+    }
+    portable_rows::blend(first + x, second + x, weight, width - x, out + x);
+}
+
+VESTRA_SSSE3 void halve_ssse3(const uint8_t *in, int width, uint8_t *out)
+{
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; 2 * x + 32 <= width; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * x + 16));
+        const __m128i lo = _mm_avg_epu16(_mm_maddubs_epi16(a, ones), zero);
+        const __m128i hi = _mm_avg_epu16(_mm_maddubs_epi16(b, ones), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(lo, hi));
+    }
+    portable_rows::halve(in + 2 * x, width - 2 * x, out + x);
+}
+
+VESTRA_SSSE3 inline __m128i across_block_ssse3(const uint8_t *in, const AcrossTaps &taps, int b)
+{
+    const __m128i round6 = _mm_set1_epi16(512); // (x + 32) >> 6
+    const __m128i samples =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b)]));
+    const __m128i pairs = _mm_shuffle_epi8(
+        samples, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&taps.block_pairs[16 * b])));
+    const __m128i weights =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(&taps.block_weights[16 * b]));
+    return _mm_mulhrs_epi16(_mm_maddubs_epi16(pairs, weights), round6);
+}
+
+VESTRA_SSSE3 void across_ssse3(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+{
+    if (!taps.has_blocks()) {
+        portable_rows::across(in, taps, out);
+        return;
+    }
+    for (int b = 0; b < taps.blocks(); ++b) {
+        const __m128i values = across_block_ssse3(in, taps, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * b),
+                         _mm_packus_epi16(values, values));
+    }
+}
+
+// The chroma of 8 pixels from one sample per 1 << Shift pixels, as 16-bit lanes.
+template <int Shift> VESTRA_SSSE3 inline __m128i chroma8_ssse3(const uint8_t *c)
+{
+    if constexpr (Shift == 0) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(c)),
+                                 _mm_setzero_si128());
+    } else {
+        int32_t bytes = 0;
+        std::memcpy(&bytes, c, 8 >> Shift);
+        const __m128i spread =
+            Shift == 1 ? _mm_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1)
+                       : _mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1);
+        return _mm_shuffle_epi8(_mm_cvtsi32_si128(bytes), spread);
+    }
+}
+
+template <int Shift>
+VESTRA_SSSE3 void to_rgb32_ssse3_shift(const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                                       int width, const YuvCoefficients &c, uint8_t *out)
+{
+    const __m128i y_mul = _mm_set1_epi16(int16_t(c.y_mul));
+    const __m128i v_to_r = _mm_set1_epi16(c.v_to_r);
+    const __m128i u_to_g = _mm_set1_epi16(c.u_to_g);
+    const __m128i v_to_g = _mm_set1_epi16(c.v_to_g);
+    const __m128i u_to_b = _mm_set1_epi16(c.u_to_b);
+    const __m128i bias = _mm_set1_epi16(c.bias);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi16(255);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i luma = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(y + x));
+        const __m128i yy =
+            _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(luma, luma), y_mul), bias);
+        const __m128i cu = _mm_sub_epi16(chroma8_ssse3<Shift>(u + (x >> Shift)), half);
+        const __m128i cv = _mm_sub_epi16(chroma8_ssse3<Shift>(v + (x >> Shift)), half);
+        const __m128i b = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mullo_epi16(cu, u_to_b)), 6);
+        const __m128i g =
+            _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(yy, _mm_mullo_epi16(cu, u_to_g)),
+                                         _mm_mullo_epi16(cv, v_to_g)),
+                           6);
+        const __m128i r = _mm_srai_epi16(_mm_adds_epi16(yy, _mm_mullo_epi16(cv, v_to_r)), 6);
+        const __m128i br = _mm_packus_epi16(b, r);
+        const __m128i ga = _mm_packus_epi16(g, alpha);
+        const __m128i bg = _mm_unpacklo_epi8(br, ga);
+        const __m128i ra = _mm_unpackhi_epi8(br, ga);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * x), _mm_unpacklo_epi16(bg, ra));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * x + 16), _mm_unpackhi_epi16(bg, ra));
+    }
+    portable_rows::to_rgb32_from(y, u, v, x, width, Shift, c, out);
+}
+
+VESTRA_SSSE3 void to_rgb32_ssse3(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                                 int chroma_shift, const YuvCoefficients &c, uint8_t *out)
+{
+    switch (chroma_shift) {
+    case 0:
+        return to_rgb32_ssse3_shift<0>(y, u, v, width, c, out);
+    case 1:
+        return to_rgb32_ssse3_shift<1>(y, u, v, width, c, out);
+    case 2:
+        return to_rgb32_ssse3_shift<2>(y, u, v, width, c, out);
+    default:
+        return portable_rows::to_rgb32(y, u, v, width, chroma_shift, c, out);
+    }
+}
+
+// ---- AVX2: 32 samples or 16 pixels a step; row ends go to the SSSE3 forms
+
+VESTRA_AVX2 void blend_avx2(const uint8_t *first, const uint8_t *second, int weight, int width,
+                            uint8_t *out)
+{
+    const __m256i weights = _mm256_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    const __m256i round7 = _mm256_set1_epi16(256);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(first + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(second + x));
+        // Unpacking and packing within each 128-bit lane keeps the order.
+        const __m256i lo =
+            _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights), round7);
+        const __m256i hi =
+            _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights), round7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    blend_ssse3(first + x, second + x, weight, width - x, out + x);
+}
+
+VESTRA_AVX2 void halve_avx2(const uint8_t *in, int width, uint8_t *out)
+{
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; 2 * x + 64 <= width; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 2 * x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 2 * x + 32));
+        const __m256i lo = _mm256_avg_epu16(_mm256_maddubs_epi16(a, ones), zero);
+        const __m256i hi = _mm256_avg_epu16(_mm256_maddubs_epi16(b, ones), zero);
+        // Packing interleaves the lanes: put the quarters back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8));
+    }
+    halve_ssse3(in + 2 * x, width - 2 * x, out + x);
+}
+
+VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+{
+    if (!taps.has_blocks()) {
+        portable_rows::across(in, taps, out);
+        return;
+    }
+    const __m256i round6 = _mm256_set1_epi16(512);
+    int b = 0;
+    for (; b + 2 <= taps.blocks(); b += 2) {
+        // Two blocks, one per 128-bit lane, each from its own 16 samples.
+        const __m256i samples = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b)]))),
+            _mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b + 1)])),
+            1);
+        const __m256i pairs = _mm256_shuffle_epi8(
+            samples,
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&taps.block_pairs[16 * b])));
+        const __m256i weights =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&taps.block_weights[16 * b]));
+        const __m256i values = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(pairs, weights), round6);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(values, values), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * b), _mm256_castsi256_si128(packed));
+    }
+    if (b < taps.blocks()) {
+        const __m128i values = across_block_ssse3(in, taps, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * b),
+                         _mm_packus_epi16(values, values));
+    }
+}
+
+template <int Shift> VESTRA_AVX2 inline __m256i chroma16_avx2(const uint8_t *c)
+{
+    if constexpr (Shift == 0) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c)));
+    } else if constexpr (Shift == 1) {
+        const __m128i samples = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c));
+        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(samples, samples));
+    } else {
+        int32_t bytes = 0;
+        std::memcpy(&bytes, c, 4);
+        const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+        return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_cvtsi32_si128(bytes), spread));
+    }
+}
+
+template <int Shift>
+VESTRA_AVX2 void to_rgb32_avx2_shift(const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                                     int width, const YuvCoefficients &c, uint8_t *out)
+{
+    const __m256i y_mul = _mm256_set1_epi16(int16_t(c.y_mul));
+    const __m256i v_to_r = _mm256_set1_epi16(c.v_to_r);
+    const __m256i u_to_g = _mm256_set1_epi16(c.u_to_g);
+    const __m256i v_to_g = _mm256_set1_epi16(c.v_to_g);
+    const __m256i u_to_b = _mm256_set1_epi16(c.u_to_b);
+    const __m256i bias = _mm256_set1_epi16(c.bias);
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i alpha = _mm256_set1_epi16(255);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i luma =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x)));
+        const __m256i yy = _mm256_add_epi16(
+            _mm256_mulhi_epu16(_mm256_or_si256(luma, _mm256_slli_epi16(luma, 8)), y_mul), bias);
+        const __m256i cu = _mm256_sub_epi16(chroma16_avx2<Shift>(u + (x >> Shift)), half);
+        const __m256i cv = _mm256_sub_epi16(chroma16_avx2<Shift>(v + (x >> Shift)), half);
+        const __m256i b =
+            _mm256_srai_epi16(_mm256_adds_epi16(yy, _mm256_mullo_epi16(cu, u_to_b)), 6);
+        const __m256i g =
+            _mm256_srai_epi16(_mm256_sub_epi16(_mm256_sub_epi16(yy, _mm256_mullo_epi16(cu, u_to_g)),
+                                               _mm256_mullo_epi16(cv, v_to_g)),
+                              6);
+        const __m256i r =
+            _mm256_srai_epi16(_mm256_adds_epi16(yy, _mm256_mullo_epi16(cv, v_to_r)), 6);
+        const __m256i br = _mm256_packus_epi16(b, r);
+        const __m256i ga = _mm256_packus_epi16(g, alpha);
+        const __m256i bg = _mm256_unpacklo_epi8(br, ga);
+        const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+        // Pixels 0-3 and 8-11 in lo, 4-7 and 12-15 in hi.
+        const __m256i lo = _mm256_unpacklo_epi16(bg, ra);
+        const __m256i hi = _mm256_unpackhi_epi16(bg, ra);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 32),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    to_rgb32_ssse3_shift<Shift>(y + x, u + (x >> Shift), v + (x >> Shift), width - x, c,
+                                out + 4 * x);
+}
+
+VESTRA_AVX2 void to_rgb32_avx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                               int chroma_shift, const YuvCoefficients &c, uint8_t *out)
+{
+    switch (chroma_shift) {
+    case 0:
+        return to_rgb32_avx2_shift<0>(y, u, v, width, c, out);
+    case 1:
+        return to_rgb32_avx2_shift<1>(y, u, v, width, c, out);
+    case 2:
+        return to_rgb32_avx2_shift<2>(y, u, v, width, c, out);
+    default:
+        return portable_rows::to_rgb32(y, u, v, width, chroma_shift, c, out);
+    }
+}
+
+} // namespace
+
+const RowKernels *ssse3_row_kernels()
+{
+    static const RowKernels kernels{blend_ssse3, halve_ssse3, across_ssse3, to_rgb32_ssse3};
+    return &kernels;
+}
+
+const RowKernels *avx2_row_kernels()
+{
+    static const RowKernels kernels{blend_avx2, halve_avx2, across_avx2, to_rgb32_avx2};
+    return &kernels;
+}
+
+} // namespace vestra
+
+#else
+
+namespace vestra {
+
+const RowKernels *ssse3_row_kernels()
+{
+    return nullptr;
+}
+
+const RowKernels *avx2_row_kernels()
+{
+    return nullptr;
+}
+
+} // namespace vestra
+
+#endif
