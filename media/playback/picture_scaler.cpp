@@ -129,9 +129,13 @@ bool PictureScaler::set_up(const Setup &setup)
     if (target != source) {
         // Shrinking to half or less halves the rows across first, as often as
         // it takes: resizing across then blends neighbours less than two
-        // samples apart, and no sample of the source is skipped.
+        // samples apart, and no sample of the source is skipped. An odd row's
+        // last sample stands alone and leans its pair right: only the last
+        // halving may take an odd row, or tiny targets drift right.
         halvings_ = 0;
-        for (int width = setup.width; target.width() * 2 <= width; width = (width + 1) / 2)
+        for (int width = setup.width;
+             target.width() * 2 <= width && (width % 2 == 0 || target.width() * 4 > width);
+             width = (width + 1) / 2)
             ++halvings_;
         for (int p = 0; p < 3; ++p) {
             const int shift_x = p == 0 ? 0 : chroma_shift_x_;
@@ -145,8 +149,8 @@ bool PictureScaler::set_up(const Setup &setup)
             for (int i = 0; i < halvings_; ++i)
                 halved = (halved + 1) / 2;
             const int target_width = shifted_up(target.width(), shift_x);
-            plane.resized_across = halved != target_width;
-            plane.across.set_widths(halved, target_width);
+            plane.resized_across = halved != target_width || halved << halvings_ != plane.width;
+            plane.across.set_widths(plane.width, halvings_, target_width);
             for (auto &spare : plane.spare)
                 spare.assign(std::size_t(plane.width) + row_slack, 0);
             plane.out.assign(std::size_t(target_width) + row_slack, 0);

@@ -6,21 +6,24 @@
 namespace vestra {
 namespace {
 
-// Where the centre of target sample d falls in the source, in 1/scale of a
-// source sample, rounded and kept inside the source.
+// Where the centre of target sample d falls in a source row of src samples
+// halved n times (halved sample k stands for source samples k << n up to
+// (k + 1) << n), in 1/scale of a halved sample, rounded and kept inside the
+// halved row of width samples.
 struct Position
 {
     int index = 0;
     int weight = 0;
 };
 
-Position centre(int d, int src, int dst, int scale)
+Position centre(int d, int src, int dst, int halvings, int width, int scale)
 {
-    const int64_t numerator = (int64_t(2 * d + 1) * src - dst) * scale;
-    const int64_t at = numerator <= 0 ? 0 : (numerator + dst) / (2 * int64_t(dst));
+    const int64_t numerator = (int64_t(2 * d + 1) * src - (int64_t(dst) << halvings)) * scale;
+    const int64_t denominator = int64_t(dst) << (halvings + 1);
+    const int64_t at = numerator <= 0 ? 0 : (numerator + denominator / 2) / denominator;
     Position position{int(at / scale), int(at % scale)};
-    if (position.index >= src - 1)
-        position = {src - 1, 0};
+    if (position.index >= width - 1)
+        position = {width - 1, 0};
     return position;
 }
 
@@ -30,7 +33,7 @@ std::vector<RowTap> row_taps(int src_height, int dst_height)
 {
     std::vector<RowTap> taps(std::size_t(std::max(dst_height, 0)));
     for (int d = 0; d < dst_height; ++d) {
-        const Position at = centre(d, src_height, dst_height, 128);
+        const Position at = centre(d, src_height, dst_height, 0, src_height, 128);
         RowTap &tap = taps[std::size_t(d)];
         tap.first = at.index;
         tap.second = std::min(at.index + 1, src_height - 1);
@@ -39,17 +42,21 @@ std::vector<RowTap> row_taps(int src_height, int dst_height)
     return taps;
 }
 
-void AcrossTaps::set_widths(int src, int dst)
+void AcrossTaps::set_widths(int src, int halvings, int dst)
 {
-    if (src == src_width && dst == dst_width)
+    if (src == source_width && halvings == halved && dst == dst_width)
         return;
-    src_width = src;
+    source_width = src;
+    halved = halvings;
     dst_width = dst;
+    int width = src;
+    for (int i = 0; i < halvings; ++i)
+        width = (width + 1) / 2;
     const auto outputs = std::size_t(std::max(dst, 0));
     index.assign(outputs, 0);
     weight.assign(outputs, 0);
     for (int d = 0; d < dst; ++d) {
-        const Position at = centre(d, src, dst, 64);
+        const Position at = centre(d, src, dst, halvings, width, 64);
         index[std::size_t(d)] = at.index;
         weight[std::size_t(d)] = uint8_t(at.weight);
     }

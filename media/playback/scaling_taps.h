@@ -19,15 +19,18 @@ struct RowTap
 
 std::vector<RowTap> row_taps(int src_height, int dst_height);
 
-// The samples of one row resized across, from src_width to dst_width (the
-// step must stay below two samples for the block form; shrink by halving
-// first). Each output blends in[index] and in[index + 1] with the second's
-// share in 1/64, so the row read must have one readable sample past its end.
+// The samples of one row resized across, from src_width samples halved
+// `halved` times (averaging pairs, an odd last sample kept) to dst_width. The
+// step must stay below two halved samples for the block form: halve while
+// the target is half the width or less. Each output blends in[index] and
+// in[index + 1] with the second's share in 1/64, so the row read must have
+// one readable sample past its end.
 struct AcrossTaps
 {
     static constexpr int block = 8; // outputs per block
 
-    int src_width = 0;
+    int source_width = 0;
+    int halved = 0;
     int dst_width = 0;
     std::vector<int32_t> index;
     std::vector<uint8_t> weight;
@@ -39,7 +42,7 @@ struct AcrossTaps
     std::vector<uint8_t> block_pairs;
     std::vector<int8_t> block_weights;
 
-    void set_widths(int src, int dst);
+    void set_widths(int src, int halvings, int dst);
     bool has_blocks() const { return !block_base.empty(); }
     int blocks() const { return int(block_base.size()); }
 };

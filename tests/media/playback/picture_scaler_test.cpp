@@ -127,14 +127,17 @@ TEST_P(PictureScalerTest, MatchesTheToolsBilinearScalingAtEverySize)
          {Case{{}, {352, 288}, "bilinear", 1.0}, Case{{322, 251}, {306, 251}, "bilinear", 2.0},
           Case{{176, 144}, {176, 144}, "area", 2.0}, Case{{121, 100}, {121, 99}, "bilinear", 8.0},
           Case{{600, 491}, {600, 491}, "bilinear", 2.0}}) {
-        PictureScaler scaler;
-        const QImage picture = scaler.scale(*decoder.frame(), c.box);
-        ASSERT_EQ(picture.size(), c.size) << c.box.width() << "x" << c.box.height();
         const QByteArray want = reference(c.size, QString::fromLatin1(c.filter));
         ASSERT_EQ(want.size(), qsizetype(c.size.width()) * c.size.height() * 4);
-        const Difference d = difference(picture, want);
-        EXPECT_LT(d.mean, c.mean_limit) << c.size.width() << "x" << c.size.height();
-        EXPECT_LT(d.worst_edge, 20.0) << c.size.width() << "x" << c.size.height();
+        for (const KernelPath form : supported_kernel_paths()) {
+            SCOPED_TRACE(kernel_path_name(form));
+            PictureScaler scaler(form);
+            const QImage picture = scaler.scale(*decoder.frame(), c.box);
+            ASSERT_EQ(picture.size(), c.size) << c.box.width() << "x" << c.box.height();
+            const Difference d = difference(picture, want);
+            EXPECT_LT(d.mean, c.mean_limit) << c.size.width() << "x" << c.size.height();
+            EXPECT_LT(d.worst_edge, 20.0) << c.size.width() << "x" << c.size.height();
+        }
     }
 }
 
