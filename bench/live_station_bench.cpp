@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ using namespace vestra;
 using namespace vestra::bench;
 
 constexpr int doors = 16;
+constexpr int live_kbit_per_s = 2000;
 
 struct Door
 {
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString live_clip = dir.filePath(u"live-source.m4v"_qs);
     const QString other_clip = dir.filePath(u"other-source.m4v"_qs);
-    if (!make_camera_clip(live_clip, live_size, live_rate, 2000)
+    if (!make_camera_clip(live_clip, live_size, live_rate, live_kbit_per_s)
         || !make_camera_clip(other_clip, QSize(352, 240), 10, 384)) {
         std::fprintf(stderr, "cannot make the cameras' clips with the ffmpeg tool\n");
         return 1;
@@ -160,14 +162,24 @@ int main(int argc, char **argv)
     LiveVideoView view(*all[0].vita);
     view.resize(206, 145);
     view.show();
-    QByteArray elementary;
+    // The live door's stream for ffmpeg, copied into memory touched before the
+    // run: a buffer growing as it goes would add its page faults to the figure.
+    std::vector<char> elementary(size_t(seconds + 5) * live_kbit_per_s / 8 * 1000 * 2);
+    size_t elementary_size = 0;
     bool keyed = false;
     QObject::connect(
         all[0].vita.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
             const auto header = parse_packet_header(bytes);
             keyed = keyed || (header && header->key());
-            if (keyed && header)
-                elementary.append(bytes.mid(header->payload_offset(), header->payload_length()));
+            if (!keyed || !header)
+                return;
+            const QByteArrayView payload =
+                QByteArrayView(bytes).sliced(header->payload_offset(), header->payload_length());
+            if (elementary.size() < elementary_size + size_t(payload.size()))
+                elementary.resize(2 * (elementary_size + size_t(payload.size())));
+            std::memcpy(elementary.data() + elementary_size, payload.data(),
+                        size_t(payload.size()));
+            elementary_size += size_t(payload.size());
         });
     all[0].capture->activate();
     for (int i = 1; i < doors; ++i)
@@ -176,7 +188,7 @@ int main(int argc, char **argv)
 
     for (Door &door : all)
         door.packets = door.stills = 0;
-    elementary.clear();
+    elementary_size = 0;
     keyed = false;
     const qint64 pictures_before = all[0].vita->pictures_decoded();
     const double cpu_start = cpu_seconds();
@@ -202,7 +214,8 @@ int main(int argc, char **argv)
     }
     const QString stream = dir.filePath(u"live.m4v"_qs);
     QFile out(stream);
-    if (!out.open(QIODevice::WriteOnly) || out.write(elementary) != elementary.size()) {
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(elementary.data(), qint64(elementary_size)) != qint64(elementary_size)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(stream));
         return 1;
     }
@@ -227,7 +240,8 @@ int main(int argc, char **argv)
     }
     std::printf("ffmpeg -threads 1 decoding the live door's stream (%lld bytes, %.0f kbit/s): "
                 "%.2f s processor time\n",
-                qint64(elementary.size()), elementary.size() * 8 / station_wall / 1000, ffmpeg_cpu);
+                qint64(elementary_size), double(elementary_size) * 8 / station_wall / 1000,
+                ffmpeg_cpu);
     std::printf("ratio station / ffmpeg processor time: %.2f\n", station_cpu / ffmpeg_cpu);
     return 0;
 }

@@ -222,7 +222,8 @@ const QImage &LiveVideoCtrl::picture() const
 const QImage &LiveVideoCtrl::view_picture() const
 {
     if (view_picture_stale_ && video_ && video_->frame()) {
-        view_picture_ = scaler_.scale(*video_->frame(), view_size_);
+        // Into the same picture every frame: a fresh one per frame costs page faults.
+        scaler_.scale_into(*video_->frame(), view_size_, view_picture_);
         view_picture_stale_ = false;
     }
     return view_picture_;

@@ -23,19 +23,30 @@ void LiveVideoView::resizeEvent(QResizeEvent *event)
 void LiveVideoView::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     if (ctrl_.background() != background_path_) {
         background_path_ = ctrl_.background();
         background_ = QImage(background_path_);
     }
-    const QImage &picture = ctrl_.view_picture().isNull() ? background_ : ctrl_.view_picture();
-    if (picture.isNull())
+    const QImage &live = ctrl_.view_picture();
+    const QImage &picture = live.isNull() ? background_ : live;
+    if (picture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
-    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+    }
+    // The live picture comes fitted to the view, and drawn at its own size it
+    // is a plain copy; the background is fitted here.
+    const bool as_is = !live.isNull() && rect().contains(QRect(QPoint(), live.size()));
+    const QSize fitted =
+        as_is ? picture.size() : picture.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted);
-    painter.drawImage(target, picture);
-    if (!ctrl_.show_settings() || ctrl_.view_picture().isNull())
+    for (const QRect &bar : QRegion(rect()).subtracted(target))
+        painter.fillRect(bar, Qt::black);
+    if (fitted == picture.size())
+        painter.drawImage(target.topLeft(), picture);
+    else
+        painter.drawImage(target, picture);
+    if (!ctrl_.show_settings() || live.isNull())
         return;
     const auto &windows = ctrl_.motion_windows();
     const QColor colours[] = {Qt::red, Qt::green, Qt::yellow};

@@ -53,5 +53,45 @@ TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsM
     EXPECT_NE(view.grab().toImage().pixelColor(100, 75), QColor(Qt::red));
 }
 
+// The live picture comes fitted to the view and is drawn as it is, between
+// black bars; every new frame shows, though its picture's memory is reused.
+TEST(LiveVideoView, DrawsEachNewPictureAsItIsBetweenBlackBars)
+{
+    FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC));
+    ScopedClock use_clock(clock);
+    LiveVideoCtrl ctrl(std::make_unique<SilentAudioOutput>());
+    LiveVideoView view(ctrl);
+    view.resize(200, 100);
+    VideoServerSimulator simulator;
+    VideoServer *server =
+        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+    ASSERT_TRUE(server);
+    ctrl.set_remote_address(u"127.0.0.1"_qs);
+    ctrl.set_web_port(server->port());
+    ctrl.set_live_view(true);
+    ctrl.connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000));
+    QSignalSpy pictures(&ctrl, &LiveVideoCtrl::picture_changed);
+
+    // 160 x 120 fitted into 200 x 100 is 133 x 100, centred: bars of 33 and 34.
+    const QRect area(33, 0, 133, 100);
+    QImage first;
+    for (int frame = 0; frame < 3; ++frame) {
+        server->tick();
+        ASSERT_TRUE(pictures.wait(10000));
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = ctrl.view_picture().copy();
+        ASSERT_EQ(picture.size(), area.size());
+        EXPECT_TRUE(shown.copy(area) == picture) << "frame " << frame;
+        for (const QPoint bar : {QPoint(0, 0), QPoint(32, 99), QPoint(166, 0), QPoint(199, 99)})
+            EXPECT_EQ(shown.pixelColor(bar), QColor(Qt::black)) << bar.x() << "," << bar.y();
+        if (frame == 0)
+            first = picture;
+        else
+            EXPECT_TRUE(picture != first) << "frame " << frame;
+        clock.advance_ms(200);
+    }
+}
+
 } // namespace
 } // namespace vestra
