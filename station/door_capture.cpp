@@ -6,8 +6,10 @@
 #include "media/live/live_video_ctrl.h"
 #include "media/recdb/recording_database.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 namespace vestra {
 
@@ -116,9 +118,19 @@ void DoorCapture::deactivate()
     focus_ = false;
 }
 
-QImage DoorCapture::picture_from_bytes(const QByteArray &bytes)
+QImage DoorCapture::picture_from_bytes(const QByteArray &bytes, QSize size)
 {
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A JPEG is then scaled down while it is decoded, which is cheaper than
+    // decoding it whole and scaling the picture afterwards.
+    if (!size.isEmpty())
+        reader.setScaledSize(size);
+    return reader.read();
 }
 
 void DoorCapture::still_tick()
@@ -132,7 +144,7 @@ void DoorCapture::still_tick()
         inet1_ = nullptr;
         if (!ok)
             return;
-        const QImage picture = picture_from_bytes(body);
+        const QImage picture = picture_from_bytes(body, still_size_);
         if (picture.isNull())
             return;
         still_ = picture;

@@ -71,8 +71,11 @@ public:
     void Vita2_Record();
     void Label6_Click(int index);
 
-    // Loads a picture from bytes; a null image when they hold none.
-    static QImage picture_from_bytes(const QByteArray &bytes);
+    // Loads a picture from bytes, at size when one is given (stretched to it);
+    // a null image when they hold none.
+    static QImage picture_from_bytes(const QByteArray &bytes, QSize size = {});
+    // The size the panel shows still pictures at; they are decoded at it.
+    void set_still_size(QSize size) { still_size_ = size; }
 
     // What the form shows.
     const QImage &still() const { return still_; }
@@ -130,6 +133,7 @@ private:
     bool focus_ = false;
     bool fulltime_ = false;
     QImage still_;
+    QSize still_size_;
     QString still_stamp_;
     QColor rec_colour_;
     int rec_font_size_ = 7;

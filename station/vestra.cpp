@@ -93,6 +93,7 @@ void Vestra::show_video()
     video_->setObjectName(QStringLiteral("Vita"));
     video_->setVisible(panel_.FormOnFocus());
     rec_->installEventFilter(this);
+    capture->set_still_size(still_->size());
     connect(capture, &DoorCapture::still_changed, this, &Vestra::show_still);
     connect(capture, &DoorCapture::rec_changed, this, &Vestra::show_rec);
     // Only the active panel shows live video, above its still picture.
@@ -182,6 +183,8 @@ void Vestra::show_talk()
     const QSize video = placement.video_area();
     video_->setGeometry(twips_rect(0, 0, video.width(), video.height()));
     still_->setGeometry(still_area(video));
+    if (panel_.capture())
+        panel_.capture()->set_still_size(still_->size());
 }
 
 void Vestra::build_widgets()

@@ -5,10 +5,12 @@
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 #include "station/door_capture.h"
+#include "tests/support/tool_run.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -160,8 +162,58 @@ TEST_F(DoorCaptureTest, StillPicturesOfAnInactivePanelSkipATickWhileBusy)
     EXPECT_EQ(still_requests(), 1);
     EXPECT_EQ(capture_->still().size(), QSize(160, 120));
     EXPECT_EQ(capture_->still_stamp(), u"2024/03/07 14:05:09"_qs);
+    // The panel's size for stills: the next one comes at it.
+    capture_->set_still_size(QSize(103, 62));
+    capture_->still_tick();
+    ASSERT_TRUE(changed.wait(wait_ms));
+    EXPECT_EQ(capture_->still().size(), QSize(103, 62));
     capture_->activate();
     EXPECT_FALSE(capture_->still_timer_running());
+}
+
+// A camera's JPEG (made by the ffmpeg tool: red left half, blue right half)
+// loads at its own size or stretched to the panel's; bytes that hold no
+// picture give none.
+TEST(PictureFromBytes, LoadsAtItsOwnSizeOrAtTheGivenOne)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "no ffmpeg tool";
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(u"still.jpg"_qs);
+    ASSERT_EQ(testing::run_tool(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                                         u"color=c=red:s=352x240"_qs, u"-vf"_qs,
+                                         u"drawbox=x=176:y=0:w=176:h=240:color=blue:t=fill"_qs,
+                                         u"-frames:v"_qs, u"1"_qs, u"-y"_qs, jpeg})
+                  .exit_code,
+              0);
+    QFile file(jpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const struct
+    {
+        QSize asked;
+        QSize loaded;
+    } cases[] = {
+        {{}, {352, 240}},         // no size: its own
+        {{207, 125}, {207, 125}}, // the panel's, not of its aspect
+        {{88, 60}, {88, 60}},     // a quarter
+        {{500, 300}, {500, 300}}, // larger
+    };
+    for (const auto &c : cases) {
+        const QImage picture = DoorCapture::picture_from_bytes(bytes, c.asked);
+        ASSERT_EQ(picture.size(), c.loaded) << c.asked.width();
+        const int y = picture.height() / 2;
+        const QColor left = picture.pixelColor(picture.width() / 8, y);
+        const QColor right = picture.pixelColor(picture.width() * 7 / 8, y);
+        EXPECT_GT(left.red(), 200) << c.asked.width();
+        EXPECT_LT(left.blue(), 60) << c.asked.width();
+        EXPECT_GT(right.blue(), 200) << c.asked.width();
+        EXPECT_LT(right.red(), 60) << c.asked.width();
+    }
+    for (const QByteArray &none : {QByteArray(), QByteArray("not a picture"), bytes.left(20)})
+        EXPECT_TRUE(DoorCapture::picture_from_bytes(none, QSize(207, 125)).isNull()) << none.size();
 }
 
 TEST_F(DoorCaptureTest, AnEventClipLastsFiveSecondsWhenNoneIsSetAndIsFiledByDateAndType)
