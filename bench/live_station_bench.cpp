@@ -5,7 +5,8 @@
 // pictures that the ffmpeg tool encoded (mp4v, a key frame a second; the
 // live door at 2 Mbit/s, the others at 384 kbit/s). The reference is the
 // ffmpeg tool decoding, with one thread, the live door's stream as received
-// in the same run. Prints figures; never a pass/fail test.
+// in the same run. The live picture and the stills are painted at the panel's
+// sizes, as the station shows them. Prints figures; never a pass/fail test.
 //   live_station_bench [SECONDS] [WIDTHxHEIGHT] [RATE]
 //   (default 60 s; the live door 704x480 at 25/s; the others 352x240 at 10/s)
 #include "bench/bench_clip.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -38,6 +40,9 @@ using namespace vestra::bench;
 
 constexpr int doors = 16;
 constexpr int live_kbit_per_s = 2000;
+// The panel's live view and still picture, in pixels.
+constexpr QSize view_size(206, 145);
+constexpr QSize still_size(207, 125);
 
 struct Door
 {
@@ -47,6 +52,7 @@ struct Door
     std::unique_ptr<LiveVideoCtrl> vita2 =
         std::make_unique<LiveVideoCtrl>(std::make_unique<SilentAudioOutput>());
     std::unique_ptr<DoorCapture> capture;
+    std::unique_ptr<QLabel> still; // as the panel shows it
     qint64 packets = 0;
     int stills = 0;
 };
@@ -151,8 +157,15 @@ int main(int argc, char **argv)
         door.capture = std::make_unique<DoorCapture>(door.params, *door.vita, *door.vita2);
         QObject::connect(door.vita.get(), &LiveVideoCtrl::media_data,
                          [&door](qint64, const QByteArray &) { ++door.packets; });
-        QObject::connect(door.capture.get(), &DoorCapture::still_changed,
-                         [&door] { ++door.stills; });
+        door.still = std::make_unique<QLabel>();
+        door.still->setScaledContents(true);
+        door.still->resize(still_size);
+        door.still->show();
+        door.capture->set_still_size(still_size);
+        QObject::connect(door.capture.get(), &DoorCapture::still_changed, [&door] {
+            ++door.stills;
+            door.still->setPixmap(QPixmap::fromImage(door.capture->still()));
+        });
     }
     sim.waitForBytesWritten();
     run_for(1000); // the servers listen
@@ -160,7 +173,7 @@ int main(int argc, char **argv)
         door.capture->set_up();
     // The live door's picture, painted as the panel shows it; its stream kept for ffmpeg.
     LiveVideoView view(*all[0].vita);
-    view.resize(206, 145);
+    view.resize(view_size);
     view.show();
     // The live door's stream for ffmpeg, copied into memory touched before the
     // run: a buffer growing as it goes would add its page faults to the figure.
