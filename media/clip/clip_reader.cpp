@@ -2,6 +2,7 @@
 
 #include "common/positional_read.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vestra {
@@ -12,6 +13,17 @@ constexpr int max_path_length = 254;
 constexpr qint64 seek_gap_ms = 3000;
 
 } // namespace
+
+std::optional<qint64> ClipScan::seek_offset(qint64 time_ms) const
+{
+    if (seek_points.empty())
+        return std::nullopt;
+    auto after = std::upper_bound(seek_points.begin(), seek_points.end(), time_ms,
+                                  [](qint64 t, const SeekPoint &p) { return t < p.time_ms; });
+    if (after != seek_points.begin())
+        --after;
+    return after->offset;
+}
 
 bool SeekPointRule::take(const PacketHeader &header, qint64 time_ms)
 {

@@ -36,6 +36,10 @@ struct ClipScan
     qint64 end_ms = 0;
     qint64 end_offset = 0; // where the readable packets end
     std::vector<SeekPoint> seek_points;
+
+    // Where decoding can start for time_ms: the last seek point at or before
+    // it, or the first one when time_ms lies before that. Nothing without seek points.
+    std::optional<qint64> seek_offset(qint64 time_ms) const;
 };
 
 // A packet becomes a seek point when decoding can start there: a key frame of

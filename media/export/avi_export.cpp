@@ -1,6 +1,6 @@
 #include "media/export/avi_export.h"
 
-#include "media/clip/clip_reader.h"
+#include "media/clip/clip_sequence.h"
 #include "media/decode/ffmpeg_util.h"
 #include "media/decode/video_decoder.h"
 #include "media/export/avi_audio.h"
@@ -27,14 +27,10 @@ constexpr int kDefaultRate = 25;
 constexpr int kMaxRate = 60;
 constexpr qint64 kLongestPauseMs = 1000; // longer pauses between frames are closed up
 
-// A video or audio packet of the window.
-struct TimedRead
+bool is_video(const SequencedPacket &read)
 {
-    ClipPacket packet;
-    qint64 time_ms = 0;
-    qint64 read_to = 0; // bytes of all clips read up to the packet's end
-    bool video() const { return packet.header.stream == StreamKind::video; }
-};
+    return read.packet.header.stream == StreamKind::video;
+}
 
 AVCodecID copy_codec_id(QByteArrayView tag)
 {
@@ -47,12 +43,12 @@ AVCodecID copy_codec_id(QByteArrayView tag)
 
 // The rate the frames were taken at: the middle one of the gaps between them,
 // since a stamp in milliseconds jitters and recordings pause.
-int estimate_rate(const std::deque<TimedRead> &packets)
+int estimate_rate(const std::deque<SequencedPacket> &packets)
 {
     std::vector<qint64> gaps;
     std::optional<qint64> before;
-    for (const TimedRead &read : packets) {
-        if (!read.video())
+    for (const SequencedPacket &read : packets) {
+        if (!is_video(read))
             continue;
         const qint64 gap = before ? read.time_ms - *before : 0;
         before = read.time_ms;
@@ -81,18 +77,20 @@ using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 
 struct AviExport::Private
 {
-    QStringList clips;
+    explicit Private(QStringList clips)
+        : files(std::move(clips), local_standard_offset_s())
+    {}
+
     qint64 from_ms = 0;
     qint64 to_ms = 0;
     QString encoder_name;
     QString audio_encoder_name;
 
-    // Reading
-    qsizetype clip_index = 0;
-    ClipReader reader;
-    bool reader_open = false;
+    // Reading; only packets in the window, of the export's video coding or sound, are taken.
+    ClipSequence files;
+    bool past_window = false;
     QByteArray codec; // the video coding of the export; other codings are passed over
-    std::deque<TimedRead> pending;
+    std::deque<SequencedPacket> pending;
     std::optional<PacketHeader> first_audio; // among the packets read ahead
 
     // Writing
@@ -116,8 +114,7 @@ struct AviExport::Private
     // Progress, in bytes of the clips: reading a clip costs about the same for
     // every byte, and sizes are known without reading.
     qint64 total_bytes = 0;
-    qint64 bytes_before_clip = 0; // of the clips before the one being read
-    qint64 start_at = 0;          // where the first frame begins
+    qint64 start_at = 0; // where the first frame begins
     qint64 written_to = 0;
 
     qint64 frames = 0;
@@ -128,17 +125,12 @@ struct AviExport::Private
 
     ~Private() { sws_freeContext(scaler); }
 
-    std::optional<TimedRead> next_read();
-    void next_clip()
-    {
-        bytes_before_clip += QFileInfo(clips[clip_index]).size();
-        ++clip_index;
-    }
+    std::optional<SequencedPacket> next_read();
     bool probe();
     bool open_output();
     bool open_encoder();
     qint64 next_pts(qint64 time_ms);
-    bool write(const TimedRead &frame);
+    bool write(const SequencedPacket &frame);
     bool encode(const AVFrame *frame);
     bool drain_encoder();
     bool write_packet(AVPacket *out);
@@ -149,43 +141,28 @@ struct AviExport::Private
     }
 };
 
-std::optional<TimedRead> AviExport::Private::next_read()
+std::optional<SequencedPacket> AviExport::Private::next_read()
 {
     if (!pending.empty()) {
-        TimedRead front = std::move(pending.front());
+        SequencedPacket front = std::move(pending.front());
         pending.pop_front();
         return front;
     }
-    while (clip_index < clips.size()) {
-        if (!reader_open) {
-            // A clip that cannot be read leaves a gap; the others still export.
-            reader_open = reader.open_recorded(clips[clip_index]);
-            if (!reader_open) {
-                next_clip();
-                continue;
-            }
-        }
-        std::optional<ClipPacket> read = reader.next_packet();
-        if (!read) {
-            reader_open = false;
-            next_clip();
-            continue;
-        }
-        const PacketHeader &header = read->header;
+    while (!past_window) {
+        std::optional<SequencedPacket> read = files.next();
+        if (!read)
+            break;
+        const PacketHeader &header = read->packet.header;
         const bool other_video =
             header.stream == StreamKind::video && !codec.isEmpty() && header.codec != codec;
         if (header.stream == StreamKind::none || other_video)
             continue;
-        const qint64 time_ms = reader.time_ms(header);
-        if (time_ms < from_ms)
+        if (read->time_ms < from_ms)
             continue;
-        if (time_ms > to_ms) {
-            clip_index = clips.size(); // clips come in time order: nothing later belongs
-            reader_open = false;
-            break;
-        }
-        const qint64 read_to = bytes_before_clip + read->offset + read->bytes.size();
-        return TimedRead{std::move(*read), time_ms, read_to};
+        // Clips come in time order: nothing later belongs.
+        past_window = read->time_ms > to_ms;
+        if (!past_window)
+            return read;
     }
     return std::nullopt;
 }
@@ -194,9 +171,9 @@ std::optional<TimedRead> AviExport::Private::next_read()
 // whether there is sound; sound before the first key frame is left out.
 bool AviExport::Private::probe()
 {
-    std::optional<TimedRead> first;
+    std::optional<SequencedPacket> first;
     while ((first = next_read())) {
-        if (first->video() && first->packet.header.key())
+        if (is_video(*first) && first->packet.header.key())
             break;
     }
     if (!first) {
@@ -205,14 +182,14 @@ bool AviExport::Private::probe()
     }
     codec = first->packet.header.codec;
     // Read ahead for the rate; these frames are written first afterwards.
-    std::deque<TimedRead> ahead;
+    std::deque<SequencedPacket> ahead;
     ahead.push_back(std::move(*first));
     for (int video = 1; video < kRateProbePackets;) {
-        std::optional<TimedRead> more = next_read();
+        std::optional<SequencedPacket> more = next_read();
         if (!more)
             break;
-        video += more->video();
-        if (!more->video() && !first_audio)
+        video += is_video(*more);
+        if (!is_video(*more) && !first_audio)
             first_audio = more->packet.header;
         ahead.push_back(std::move(*more));
     }
@@ -220,7 +197,7 @@ bool AviExport::Private::probe()
     pending = std::move(ahead);
 
     VideoDecoder probe_decoder(codec);
-    const TimedRead &key = pending.front();
+    const SequencedPacket &key = pending.front();
     if (probe_decoder.decode(key.packet.header, key.packet.payload()) == 0)
         probe_decoder.flush();
     const AVFrame *frame = probe_decoder.frame();
@@ -230,7 +207,7 @@ bool AviExport::Private::probe()
     }
     size = QSize(frame->width, frame->height);
 
-    for (const QString &clip : clips)
+    for (const QString &clip : files.files())
         total_bytes += QFileInfo(clip).size();
     start_at = key.read_to - key.packet.bytes.size();
     written_to = start_at;
@@ -403,9 +380,9 @@ bool AviExport::Private::encode(const AVFrame *frame)
     return drain_encoder();
 }
 
-bool AviExport::Private::write(const TimedRead &frame)
+bool AviExport::Private::write(const SequencedPacket &frame)
 {
-    if (!frame.video()) {
+    if (!is_video(frame)) {
         QString why;
         if (audio && !audio->write(frame.packet, &why)) {
             fail(why);
@@ -440,10 +417,9 @@ bool AviExport::Private::write(const TimedRead &frame)
 
 AviExport::AviExport(QStringList clips, qint64 from_ms, qint64 to_ms, QString video_encoder,
                      QString audio_encoder)
-    : d_(std::make_unique<Private>())
+    : d_(std::make_unique<Private>(std::move(clips)))
 {
     d_->audio_encoder_name = std::move(audio_encoder);
-    d_->clips = std::move(clips);
     d_->from_ms = from_ms;
     d_->to_ms = to_ms;
     d_->encoder_name = std::move(video_encoder);
@@ -459,7 +435,7 @@ bool AviExport::start(const QString &out_path)
 {
     d_->out_path = out_path;
     d_->work_path = out_path + u".part"_qs;
-    if (d_->clips.isEmpty()) {
+    if (d_->files.files().isEmpty()) {
         d_->fail(u"no recorded video to export in the period"_qs);
         return false;
     }
@@ -475,14 +451,14 @@ bool AviExport::step(int max_packets)
     if (!d_->output || d_->finished || !d_->error.isEmpty())
         return false;
     for (int i = 0; i < max_packets;) {
-        std::optional<TimedRead> read = d_->next_read();
+        std::optional<SequencedPacket> read = d_->next_read();
         if (!read) {
             d_->exhausted = true;
             return false;
         }
         if (!d_->write(*read))
             return false;
-        i += read->video();
+        i += is_video(*read);
     }
     return true;
 }

@@ -1,7 +1,5 @@
 #include "media/playback/packet_source.h"
 
-#include <algorithm>
-
 namespace vestra {
 
 std::unique_ptr<ClipSource> ClipSource::open(const QString &path, qint64 zone_offset_s,
@@ -33,12 +31,7 @@ void ClipSource::rewind()
 
 void ClipSource::seek(qint64 time_ms)
 {
-    const auto &points = scan_.seek_points;
-    auto after = std::upper_bound(points.begin(), points.end(), time_ms,
-                                  [](qint64 t, const SeekPoint &p) { return t < p.time_ms; });
-    if (after != points.begin())
-        --after;
-    reader_.seek(after != points.end() ? after->offset : reader_.header().first_packet_offset());
+    reader_.seek(scan_.seek_offset(time_ms).value_or(reader_.header().first_packet_offset()));
 }
 
 } // namespace vestra

@@ -4,62 +4,53 @@
 
 namespace vestra {
 
+PeriodSource::PeriodSource(QStringList files, std::vector<ClipScan> scans, qint64 zone_offset_s)
+    : scans_(std::move(scans))
+    , files_(std::move(files), zone_offset_s)
+{}
+
 std::unique_ptr<PeriodSource> PeriodSource::open(const QStringList &files, qint64 start_ms,
                                                  qint64 end_ms, qint64 zone_offset_s)
 {
-    std::unique_ptr<PeriodSource> source(new PeriodSource);
-    source->zone_offset_s_ = zone_offset_s;
+    QStringList kept;
+    std::vector<ClipScan> scans;
     for (const QString &path : files) {
-        QString error;
-        const auto clip = ClipSource::open(path, zone_offset_s, &error);
-        if (clip && clip->end_ms() >= start_ms && clip->start_ms() <= end_ms)
-            source->files_.push_back({path, clip->start_ms(), clip->end_ms()});
+        ClipReader reader;
+        if (!reader.open_recorded(path, zone_offset_s))
+            continue;
+        ClipScan scan = reader.scan();
+        if (scan.end_ms >= start_ms && scan.start_ms <= end_ms) {
+            kept.append(path);
+            scans.push_back(std::move(scan));
+        }
     }
-    if (source->files_.empty())
+    if (kept.isEmpty())
         return nullptr;
-    source->start_ms_ = std::max(start_ms, source->files_.front().start_ms);
-    source->end_ms_ = std::min(end_ms, source->files_.back().end_ms);
+    std::unique_ptr<PeriodSource> source(
+        new PeriodSource(std::move(kept), std::move(scans), zone_offset_s));
+    source->start_ms_ = std::max(start_ms, source->scans_.front().start_ms);
+    source->end_ms_ = std::min(end_ms, source->scans_.back().end_ms);
     source->rewind();
     return source;
 }
 
-bool PeriodSource::open_file(std::size_t index)
-{
-    clip_.reset();
-    current_ = index;
-    if (index >= files_.size())
-        return false;
-    QString error;
-    clip_ = ClipSource::open(files_[index].path, zone_offset_s_, &error);
-    return clip_ != nullptr;
-}
-
 std::optional<TimedPacket> PeriodSource::next()
 {
-    while (clip_) {
-        auto packet = clip_->next();
-        if (packet && packet->time_ms > end_ms_)
-            return std::nullopt;
-        if (packet)
-            return packet;
-        // This file is done: the next one begins where it ended.
-        if (!open_file(current_ + 1))
-            return std::nullopt;
-        clip_->rewind();
-    }
-    return std::nullopt;
+    auto read = files_.next();
+    if (!read || read->time_ms > end_ms_)
+        return std::nullopt;
+    return TimedPacket{std::move(read->packet), read->time_ms};
 }
 
 void PeriodSource::seek(qint64 time_ms)
 {
     // The last file that starts at or before the time, else the first.
     std::size_t index = 0;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (files_[i].start_ms <= time_ms)
+    for (std::size_t i = 0; i < scans_.size(); ++i) {
+        if (scans_[i].start_ms <= time_ms)
             index = i;
     }
-    if (open_file(index))
-        clip_->seek(time_ms);
+    files_.seek(qsizetype(index), scans_[index].seek_offset(time_ms));
 }
 
 } // namespace vestra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/clip/clip_sequence.h"
 #include "media/playback/packet_source.h"
 
 #include <QStringList>
@@ -26,21 +27,12 @@ public:
     void seek(qint64 time_ms) override;
 
 private:
-    struct File
-    {
-        QString path;
-        qint64 start_ms = 0;
-        qint64 end_ms = 0;
-    };
-    PeriodSource() = default;
-    bool open_file(std::size_t index);
+    PeriodSource(QStringList files, std::vector<ClipScan> scans, qint64 zone_offset_s);
 
-    std::vector<File> files_;
-    std::size_t current_ = 0;
-    std::unique_ptr<ClipSource> clip_; // only the file being played is open
+    std::vector<ClipScan> scans_; // one a file, for its times and seek points
+    ClipSequence files_;
     qint64 start_ms_ = 0;
     qint64 end_ms_ = 0;
-    qint64 zone_offset_s_ = 0;
 };
 
 } // namespace vestra

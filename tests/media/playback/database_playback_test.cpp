@@ -165,5 +165,40 @@ TEST_F(DatabasePlayback, ANewPeriodWhilePlayingPlaysOnInIt)
     EXPECT_EQ(ctrl.picture_time_ms(), local_ms(10, 5, 0) + 400);
 }
 
+// A location's name goes into its file names, which then break the length
+// rule for a single clip's name; the period still plays.
+TEST(DatabasePlaybackLongName, PlaysALocationWhoseNameMakesLongFileNames)
+{
+    FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
+    ScopedClock use_clock(clock);
+    QTemporaryDir folder;
+    const auto stream = testing::record_simulator_stream({{utc(10, 0, 0), 10}}, 5);
+    ASSERT_EQ(stream.error, QString());
+    const QString location = u"North loading bay gate"_qs;
+    QString error;
+    auto writer = LocationWriter::open(folder.path(), location, 0, &error);
+    ASSERT_TRUE(writer) << qPrintable(error);
+    ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
+    for (const QByteArray &packet : stream.packets)
+        ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
+    ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+
+    PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
+    ctrl.set_zone_offset_s(local_standard_offset_s());
+    ASSERT_EQ(ctrl.SetDatabasePath(folder.path()), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(location), browse_result::ok);
+    ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
+    int shown = 0;
+    QObject::connect(&ctrl, &PlaybackCtrl::picture_changed,
+                     [&] { shown += !ctrl.picture().isNull(); });
+    ASSERT_EQ(ctrl.Playback(), playback_result::ok);
+    for (int i = 0; i < 100 && ctrl.playing(); ++i) {
+        clock.advance_ms(50);
+        ctrl.tick();
+    }
+    EXPECT_FALSE(ctrl.playing());
+    EXPECT_EQ(shown, 10);
+}
+
 } // namespace
 } // namespace vestra

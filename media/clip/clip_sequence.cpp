@@ -1,0 +1,61 @@
+#include "media/clip/clip_sequence.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vestra {
+
+ClipSequence::ClipSequence(QStringList files, qint64 zone_offset_s)
+    : files_(std::move(files))
+    , zone_offset_s_(zone_offset_s)
+{}
+
+void ClipSequence::seek(qsizetype file, std::optional<qint64> offset)
+{
+    current_ = std::clamp<qsizetype>(file, 0, files_.size());
+    bytes_before_ = 0;
+    for (qsizetype i = 0; i < current_; ++i)
+        bytes_before_ += QFileInfo(files_[i]).size();
+    open_ = false;
+    if (current_ < files_.size() && !open_current(offset))
+        next_file();
+}
+
+bool ClipSequence::open_current(std::optional<qint64> offset)
+{
+    // Recorded names carry the location and may be longer than a single
+    // clip's, so only the file itself is checked.
+    open_ = reader_.open_recorded(files_[current_], zone_offset_s_);
+    if (open_ && offset)
+        reader_.seek(*offset);
+    return open_;
+}
+
+void ClipSequence::next_file()
+{
+    bytes_before_ += QFileInfo(files_[current_]).size();
+    ++current_;
+    open_ = false;
+}
+
+std::optional<SequencedPacket> ClipSequence::next()
+{
+    while (current_ < files_.size()) {
+        if (!open_ && !open_current(std::nullopt)) {
+            next_file();
+            continue;
+        }
+        std::optional<ClipPacket> read = reader_.next_packet();
+        if (!read) {
+            next_file();
+            continue;
+        }
+        const qint64 time_ms = reader_.time_ms(read->header);
+        const qint64 read_to = bytes_before_ + read->offset + read->bytes.size();
+        return SequencedPacket{std::move(*read), time_ms, current_, read_to};
+    }
+    return std::nullopt;
+}
+
+} // namespace vestra
