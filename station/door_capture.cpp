@@ -126,11 +126,22 @@ QImage DoorCapture::picture_from_bytes(const QByteArray &bytes, QSize size)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    // A JPEG is then scaled down while it is decoded, which is cheaper than
-    // decoding it whole and scaling the picture afterwards.
-    if (!size.isEmpty())
-        reader.setScaledSize(size);
-    return reader.read();
+    if (size.isEmpty())
+        return reader.read();
+    // A JPEG decodes fast at a half, a quarter or an eighth of its size (other
+    // fractions are slower than decoding it whole): the smallest of those that
+    // still fills size, and a smooth scale the rest of the way.
+    const QSize whole = reader.size();
+    int divisor = 1;
+    while (reader.format() == "jpeg" && divisor < 8 && whole.width() / (divisor * 2) >= size.width()
+           && whole.height() / (divisor * 2) >= size.height())
+        divisor *= 2;
+    if (divisor > 1)
+        reader.setScaledSize(whole / divisor);
+    const QImage picture = reader.read();
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void DoorCapture::still_tick()

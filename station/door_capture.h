@@ -74,7 +74,7 @@ public:
     // Loads a picture from bytes, at size when one is given (stretched to it);
     // a null image when they hold none.
     static QImage picture_from_bytes(const QByteArray &bytes, QSize size = {});
-    // The size the panel shows still pictures at; they are decoded at it.
+    // The size the panel shows still pictures at; they are loaded at it.
     void set_still_size(QSize size) { still_size_ = size; }
 
     // What the form shows.

@@ -198,7 +198,9 @@ TEST(PictureFromBytes, LoadsAtItsOwnSizeOrAtTheGivenOne)
     } cases[] = {
         {{}, {352, 240}},         // no size: its own
         {{207, 125}, {207, 125}}, // the panel's, not of its aspect
+        {{176, 120}, {176, 120}}, // a half, decoded so
         {{88, 60}, {88, 60}},     // a quarter
+        {{50, 20}, {50, 20}},     // under an eighth
         {{500, 300}, {500, 300}}, // larger
     };
     for (const auto &c : cases) {
