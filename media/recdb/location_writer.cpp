@@ -172,13 +172,25 @@ bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
     }
     if (!clip_.isOpen() && !begin_file(facts->time, error))
         return false;
-    if (clip_.write(packet) != packet.size()) {
-        set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
-        return false;
-    }
+    // A write per packet would cost a system call each; gathered, they cost one a second.
+    if (pending_.isEmpty())
+        pending_first_ms_ = facts->time_ms;
+    pending_.append(packet);
     note_packet(draft_, *facts);
     last_packet_ms_ = facts->time_ms;
+    if (pending_.size() >= kWriteChunkBytes || facts->time_ms - pending_first_ms_ >= kWriteHoldMs)
+        return write_pending(error);
     return true;
+}
+
+bool LocationWriter::write_pending(QString *error)
+{
+    const qint64 written = pending_.isEmpty() ? 0 : clip_.write(pending_);
+    const bool ok = written == pending_.size();
+    pending_.resize(0); // keeps its memory for the next piece
+    if (!ok)
+        set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
+    return ok;
 }
 
 bool LocationWriter::rotation_due(const PacketFacts &facts) const
@@ -229,7 +241,8 @@ bool LocationWriter::begin_file(std::uint32_t time, QString *error)
     const QString work_area = work_area_path(folder_);
     QDir().mkpath(work_area);
     clip_.setFileName(work_area + recording_name(location_, id) + u".hgd");
-    if (!clip_.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    // Unbuffered: packets are gathered in pending_, in larger pieces than QFile's.
+    if (!clip_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || clip_.write(header_) != header_.size()) {
         set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
         clip_.close();
@@ -244,7 +257,7 @@ bool LocationWriter::begin_file(std::uint32_t time, QString *error)
 
 bool LocationWriter::commit(QString *error)
 {
-    const bool written = clip_.flush();
+    const bool written = write_pending(nullptr) && clip_.flush();
     const qint64 size = clip_.size();
     clip_.close();
     if (!written) {

@@ -26,6 +26,11 @@ inline constexpr qint64 kKeyFrameWaitMs = 5000;
 // A new file continues the one before it when its first packet comes at most
 // this long after the other's last.
 inline constexpr qint64 kContinuationGapMs = 2000;
+// Packets are written in pieces of about this size, or once they span this
+// much of the stream's time, whichever comes first: a recorder killed
+// mid-file loses at most that much more than what reached the file.
+inline constexpr qsizetype kWriteChunkBytes = 64 * 1024;
+inline constexpr qint64 kWriteHoldMs = 1000;
 // Files that recovery cannot index are moved to this folder of the location.
 inline constexpr const char16_t *kDamagedFolderName = u"damaged";
 
@@ -71,6 +76,7 @@ private:
     RecordId free_id(std::uint32_t time) const;
     bool rotation_due(const PacketFacts &facts) const;
     bool begin_file(std::uint32_t time, QString *error);
+    bool write_pending(QString *error);
     bool commit(QString *error);
     bool place_files(const QString &work_base, const RecordId &id, QString *error);
     bool index_recording(const DssEntry &entry, qint64 size, QString *error);
@@ -100,6 +106,8 @@ private:
     bool started_ = false;
     bool next_continues_ = false;
     QFile clip_;
+    QByteArray pending_; // packets not yet written, from pending_first_ms_ on
+    qint64 pending_first_ms_ = 0;
     DssEntry draft_;
     std::uint32_t file_start_ = 0;
     qint64 last_packet_ms_ = 0;

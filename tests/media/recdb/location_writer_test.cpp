@@ -120,6 +120,44 @@ TEST_F(LocationWriterTest, RotatesAtTenMinutesAndHoursAndReadsBackAsRecorded)
               (QList<TimeInterval>{{{t1, t1 + 59}, 3, 4, 512}}));
 }
 
+// Packets reach the file in pieces: once they span a second of the stream or
+// fill a piece, and all of them when the recording stops, byte for byte.
+TEST_F(LocationWriterTest, PacketsReachTheFileOnceTheySpanASecondOrFillAPiece)
+{
+    const std::uint32_t t0 = wall_seconds(2026, 12, 13, 10, 55, 0);
+    auto writer = open_writer();
+    ASSERT_TRUE(writer->start(clip_header()));
+    const QString work_area = work_area_path(open_gate().folder());
+    const auto on_disk = [&] {
+        const QFileInfoList clips = QDir(work_area).entryInfoList({u"*.hgd"_qs}, QDir::Files);
+        return clips.size() == 1 ? read_bytes(clips.first().filePath()) : QByteArray("none");
+    };
+    const struct
+    {
+        QByteArray packet;
+        qsizetype written; // packets on disk after this one
+    } steps[] = {
+        {clip_packet("mp4v", t0, 12), 0},
+        {clip_packet("729A", t0, 4), 0},
+        {clip_packet("mp4v", t0 + 1, 12), 3}, // a second after the first waiting
+        {clip_packet("mp4v", t0 + 1, 12), 3},
+        {clip_packet("mp4v", t0 + 1, int(kWriteChunkBytes)), 5}, // a full piece
+        {clip_packet("729A", t0 + 1, 4), 5},
+    };
+    QList<QByteArray> packets;
+    for (const auto &step : steps) {
+        QString error;
+        ASSERT_TRUE(writer->add_packet(step.packet, &error)) << error.toStdString();
+        packets.append(step.packet);
+        EXPECT_EQ(on_disk(), clip_header() + packets.mid(0, step.written).join()) << packets.size();
+    }
+    ASSERT_TRUE(writer->stop());
+    const auto entries = open_gate().entries(0, nullptr);
+    ASSERT_TRUE(entries && entries->size() == 1);
+    EXPECT_EQ(read_bytes(open_gate().recorded_file(entries->first().id)),
+              clip_header() + packets.join());
+}
+
 TEST_F(LocationWriterTest, ChainsIndexFilesOfSeventeenAndContinuesAfterReopening)
 {
     const std::uint32_t t0 = wall_seconds(2026, 1, 1, 0, 0, 0);
