@@ -154,6 +154,13 @@ bool PictureScaler::set_up(const Setup &setup)
             for (auto &spare : plane.spare)
                 spare.assign(std::size_t(plane.width) + row_slack, 0);
             plane.out.assign(std::size_t(target_width) + row_slack, 0);
+            // Where most target rows share their source rows with the one
+            // before (colour rows of 4:2:0, enlarging), each source row is
+            // resized across once and the resized rows are blended.
+            const int source_height = shifted_up(setup.height, shift_y);
+            plane.across_first = plane.resized_across && 4 * target.height() > 3 * source_height;
+            for (auto &cached : plane.cached)
+                cached.assign(plane.across_first ? std::size_t(target_width) + row_slack : 0, 0);
         }
     }
     setup_ = setup;
@@ -194,22 +201,10 @@ bool PictureScaler::scale_into(const AVFrame &frame, QSize box, QImage &picture)
     return true;
 }
 
-const uint8_t *PictureScaler::resized_row(int p, const AVFrame &frame, int y)
+const uint8_t *PictureScaler::across(Plane &plane, const uint8_t *line, int width, int halvings,
+                                     int spare, uint8_t *out) const
 {
-    Plane &plane = planes_[p];
-    const RowTap &tap = plane.rows[std::size_t(y)];
-    const uint8_t *source = frame.data[p];
-    const std::ptrdiff_t stride = frame.linesize[p];
-    const uint8_t *line = source + tap.first * stride;
-    int width = plane.width;
-    int spare = 0;
-    if (tap.weight != 0) {
-        kernels_.blend(line, source + tap.second * stride, tap.weight, width,
-                       plane.spare[spare].data());
-        line = plane.spare[spare].data();
-        spare ^= 1;
-    }
-    for (int i = 0; i < halvings_; ++i) {
+    for (int i = 0; i < halvings; ++i) {
         kernels_.halve(line, width, plane.spare[spare].data());
         line = plane.spare[spare].data();
         spare ^= 1;
@@ -222,12 +217,52 @@ const uint8_t *PictureScaler::resized_row(int p, const AVFrame &frame, int y)
         std::memcpy(plane.spare[spare].data(), line, std::size_t(width));
         line = plane.spare[spare].data();
     }
-    kernels_.across(line, plane.across, plane.out.data());
-    return plane.out.data();
+    kernels_.across(line, plane.across, out);
+    return out;
+}
+
+const uint8_t *PictureScaler::resized_row(int p, const AVFrame &frame, int y)
+{
+    Plane &plane = planes_[p];
+    const RowTap &tap = plane.rows[std::size_t(y)];
+    const uint8_t *source = frame.data[p];
+    const std::ptrdiff_t stride = frame.linesize[p];
+    const uint8_t *first = source + tap.first * stride;
+    if (plane.across_first) {
+        const uint8_t *line = across_row(plane, first, tap.first, -1);
+        if (tap.weight == 0)
+            return line;
+        const uint8_t *second =
+            across_row(plane, source + tap.second * stride, tap.second, tap.first);
+        kernels_.blend(line, second, tap.weight, plane.across.dst_width, plane.out.data());
+        return plane.out.data();
+    }
+    if (tap.weight == 0)
+        return across(plane, first, plane.width, halvings_, 0, plane.out.data());
+    const uint8_t *second = source + tap.second * stride;
+    uint8_t *blended = plane.spare[0].data();
+    if (halvings_ == 0) {
+        kernels_.blend(first, second, tap.weight, plane.width, blended);
+        return across(plane, blended, plane.width, 0, 1, plane.out.data());
+    }
+    kernels_.blend_halve(first, second, tap.weight, plane.width, blended);
+    return across(plane, blended, (plane.width + 1) / 2, halvings_ - 1, 1, plane.out.data());
+}
+
+const uint8_t *PictureScaler::across_row(Plane &plane, const uint8_t *line, int row, int keep)
+{
+    for (int k = 0; k < 2; ++k)
+        if (plane.cached_row[k] == row)
+            return plane.cached[k].data();
+    const int k = plane.cached_row[0] == keep ? 1 : 0;
+    plane.cached_row[k] = row;
+    return across(plane, line, plane.width, halvings_, 0, plane.cached[k].data());
 }
 
 void PictureScaler::convert_resized(const AVFrame &frame, QImage &picture)
 {
+    for (Plane &plane : planes_)
+        plane.cached_row[0] = plane.cached_row[1] = -1;
     for (int y = 0; y < picture.height(); ++y) {
         const uint8_t *luma = resized_row(0, frame, y);
         const uint8_t *u = resized_row(1, frame, y);

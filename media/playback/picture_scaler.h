@@ -57,10 +57,21 @@ private:
         bool resized_across = false;
         std::vector<uint8_t> spare[2]; // rows blended, halved, copied
         std::vector<uint8_t> out;      // the target row
+        // Resized across before blended, the last two source rows kept so.
+        bool across_first = false;
+        std::vector<uint8_t> cached[2];
+        int cached_row[2] = {-1, -1};
     };
     bool set_up(const Setup &setup);
     void free_context();
     const uint8_t *resized_row(int plane, const AVFrame &frame, int y);
+    // Source row `row` resized across, from the two kept unless it is new;
+    // the row keep is not evicted.
+    const uint8_t *across_row(Plane &plane, const uint8_t *line, int row, int keep);
+    // The rest of the way across for a row of width samples: halvings, then
+    // the resizing into out. Returns the row made (line itself when nothing is left).
+    const uint8_t *across(Plane &plane, const uint8_t *line, int width, int halvings, int spare,
+                          uint8_t *out) const;
     void convert_resized(const AVFrame &frame, QImage &picture);
     void convert_own_size(const AVFrame &frame, QImage &picture) const;
 

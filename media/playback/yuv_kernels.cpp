@@ -70,11 +70,27 @@ void halve(const uint8_t *in, int width, uint8_t *out)
         out[pairs] = in[width - 1];
 }
 
+void blend_halve(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out)
+{
+    const int keep = 128 - weight;
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x)
+        out[x] = uint8_t((first[2 * x] * keep + second[2 * x] * weight + first[2 * x + 1] * keep
+                          + second[2 * x + 1] * weight + 128)
+                         >> 8);
+    if (width & 1)
+        blend(first + width - 1, second + width - 1, weight, 1, out + pairs);
+}
+
 void across_from(const uint8_t *in, const AcrossTaps &taps, int from, uint8_t *out)
 {
-    for (int x = from; x < taps.dst_width; ++x) {
-        const int i = taps.index[std::size_t(x)];
-        const int w = taps.weight[std::size_t(x)];
+    // Locals: stores through out may alias anything, which would reload the tables.
+    const int32_t *index = taps.index.data();
+    const uint8_t *weight = taps.weight.data();
+    const int width = taps.dst_width;
+    for (int x = from; x < width; ++x) {
+        const int i = index[x];
+        const int w = weight[x];
         out[x] = uint8_t((in[i] * (64 - w) + in[i + 1] * w + 32) >> 6);
     }
 }
@@ -87,15 +103,22 @@ void across(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
 void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int from, int width,
                    int chroma_shift, const YuvCoefficients &c, uint8_t *out)
 {
+    // Locals: stores through out may alias anything, which would reload c.
+    const int y_mul = c.y_mul;
+    const int v_to_r = c.v_to_r;
+    const int u_to_g = c.u_to_g;
+    const int v_to_g = c.v_to_g;
+    const int u_to_b = c.u_to_b;
+    const int bias = c.bias;
     const auto channel = [](int value) { return uint8_t(std::clamp(value >> 6, 0, 255)); };
     for (int x = from; x < width; ++x) {
-        const int yy = (y[x] * 257 * c.y_mul) >> 16;
+        const int yy = ((y[x] * 257 * y_mul) >> 16) + bias;
         const int cu = u[x >> chroma_shift] - 128;
         const int cv = v[x >> chroma_shift] - 128;
         uint8_t *pixel = out + 4 * x;
-        pixel[0] = channel(yy + cu * c.u_to_b + c.bias);
-        pixel[1] = channel(yy - cu * c.u_to_g - cv * c.v_to_g + c.bias);
-        pixel[2] = channel(yy + cv * c.v_to_r + c.bias);
+        pixel[0] = channel(yy + cu * u_to_b);
+        pixel[1] = channel(yy - cu * u_to_g - cv * v_to_g);
+        pixel[2] = channel(yy + cv * v_to_r);
         pixel[3] = 255;
     }
 }
@@ -111,7 +134,8 @@ void to_rgb32(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, i
 const RowKernels &row_kernels(KernelPath path)
 {
     static const RowKernels portable{portable_rows::blend, portable_rows::halve,
-                                     portable_rows::across, portable_rows::to_rgb32};
+                                     portable_rows::blend_halve, portable_rows::across,
+                                     portable_rows::to_rgb32};
     const RowKernels *chosen = nullptr;
     if (path == KernelPath::ssse3)
         chosen = ssse3_row_kernels();

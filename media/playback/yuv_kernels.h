@@ -41,6 +41,9 @@ struct RowKernels
     void (*blend)(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out);
     // Averages pairs of samples; an odd last sample is kept. (width + 1) / 2 come out.
     void (*halve)(const uint8_t *in, int width, uint8_t *out);
+    // blend and halve in one pass, rounding once.
+    void (*blend_halve)(const uint8_t *first, const uint8_t *second, int weight, int width,
+                        uint8_t *out);
     // Resizes a row across; in must be readable 16 samples past its last sample,
     // and out writable up to a whole block of 8 outputs.
     void (*across)(const uint8_t *in, const AcrossTaps &taps, uint8_t *out);
@@ -56,6 +59,7 @@ const RowKernels &row_kernels(KernelPath path);
 namespace portable_rows {
 void blend(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out);
 void halve(const uint8_t *in, int width, uint8_t *out);
+void blend_halve(const uint8_t *first, const uint8_t *second, int weight, int width, uint8_t *out);
 void across(const uint8_t *in, const AcrossTaps &taps, uint8_t *out);
 void across_from(const uint8_t *in, const AcrossTaps &taps, int from, uint8_t *out);
 void to_rgb32(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, int chroma_shift,

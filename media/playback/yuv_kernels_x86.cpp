@@ -49,6 +49,31 @@ VESTRA_SSSE3 void halve_ssse3(const uint8_t *in, int width, uint8_t *out)
     portable_rows::halve(in + 2 * x, width - 2 * x, out + x);
 }
 
+// Blended pairs of samples summed, in 1/256, rounded: at most 2 * 255 * 128
+// + 128, which fits 16 bits unsigned.
+VESTRA_SSSE3 inline __m128i blended_pairs_ssse3(const uint8_t *first, const uint8_t *second,
+                                                __m128i weights)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(second));
+    const __m128i sums = _mm_hadd_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), weights),
+                                        _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), weights));
+    return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(128)), 8);
+}
+
+VESTRA_SSSE3 void blend_halve_ssse3(const uint8_t *first, const uint8_t *second, int weight,
+                                    int width, uint8_t *out)
+{
+    const __m128i weights = _mm_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    int x = 0;
+    for (; 2 * x + 32 <= width; x += 16) {
+        const __m128i lo = blended_pairs_ssse3(first + 2 * x, second + 2 * x, weights);
+        const __m128i hi = blended_pairs_ssse3(first + 2 * x + 16, second + 2 * x + 16, weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(lo, hi));
+    }
+    portable_rows::blend_halve(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
+}
+
 VESTRA_SSSE3 inline __m128i across_block_ssse3(const uint8_t *in, const AcrossTaps &taps, int b)
 {
     const __m128i round6 = _mm_set1_epi16(512); // (x + 32) >> 6
@@ -178,6 +203,32 @@ VESTRA_AVX2 void halve_avx2(const uint8_t *in, int width, uint8_t *out)
     halve_ssse3(in + 2 * x, width - 2 * x, out + x);
 }
 
+VESTRA_AVX2 inline __m256i blended_pairs_avx2(const uint8_t *first, const uint8_t *second,
+                                              __m256i weights)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(first));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(second));
+    // Within each lane: samples 0-7 and 8-15 blended, then their pairs summed in order.
+    const __m256i sums =
+        _mm256_hadd_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights),
+                          _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights));
+    return _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(128)), 8);
+}
+
+VESTRA_AVX2 void blend_halve_avx2(const uint8_t *first, const uint8_t *second, int weight,
+                                  int width, uint8_t *out)
+{
+    const __m256i weights = _mm256_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    int x = 0;
+    for (; 2 * x + 64 <= width; x += 32) {
+        const __m256i lo = blended_pairs_avx2(first + 2 * x, second + 2 * x, weights);
+        const __m256i hi = blended_pairs_avx2(first + 2 * x + 32, second + 2 * x + 32, weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8));
+    }
+    blend_halve_ssse3(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
+}
+
 VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
 {
     if (!taps.has_blocks()) {
@@ -288,13 +339,15 @@ VESTRA_AVX2 void to_rgb32_avx2(const uint8_t *y, const uint8_t *u, const uint8_t
 
 const RowKernels *ssse3_row_kernels()
 {
-    static const RowKernels kernels{blend_ssse3, halve_ssse3, across_ssse3, to_rgb32_ssse3};
+    static const RowKernels kernels{blend_ssse3, halve_ssse3, blend_halve_ssse3, across_ssse3,
+                                    to_rgb32_ssse3};
     return &kernels;
 }
 
 const RowKernels *avx2_row_kernels()
 {
-    static const RowKernels kernels{blend_avx2, halve_avx2, across_avx2, to_rgb32_avx2};
+    static const RowKernels kernels{blend_avx2, halve_avx2, blend_halve_avx2, across_avx2,
+                                    to_rgb32_avx2};
     return &kernels;
 }
 
