@@ -276,48 +276,100 @@ template <int Shift> VESTRA_AVX2 inline __m256i chroma16_avx2(const uint8_t *c)
     }
 }
 
+struct RgbConstants
+{
+    __m256i y_mul, v_to_r, u_to_g, v_to_g, u_to_b, bias, half, alpha;
+};
+
+VESTRA_AVX2 inline RgbConstants rgb_constants(const YuvCoefficients &c)
+{
+    return {_mm256_set1_epi16(int16_t(c.y_mul)),
+            _mm256_set1_epi16(c.v_to_r),
+            _mm256_set1_epi16(c.u_to_g),
+            _mm256_set1_epi16(c.v_to_g),
+            _mm256_set1_epi16(c.u_to_b),
+            _mm256_set1_epi16(c.bias),
+            _mm256_set1_epi16(128),
+            _mm256_set1_epi16(255)};
+}
+
+// Y * 257 (the byte in both halves) to luma in 1/64 with the bias.
+VESTRA_AVX2 inline __m256i luma_avx2(__m256i y257, const RgbConstants &k)
+{
+    return _mm256_add_epi16(_mm256_mulhi_epu16(y257, k.y_mul), k.bias);
+}
+
+// 16 pixels from luma and chroma terms: the first 8 of each 128-bit lane go to
+// low, the second 8 to high.
+VESTRA_AVX2 inline void store_pixels_avx2(__m256i yy, __m256i to_b, __m256i to_g, __m256i to_r,
+                                          const RgbConstants &k, uint8_t *low, uint8_t *high)
+{
+    const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(yy, to_b), 6);
+    const __m256i g = _mm256_srai_epi16(_mm256_sub_epi16(yy, to_g), 6);
+    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(yy, to_r), 6);
+    const __m256i br = _mm256_packus_epi16(b, r);
+    const __m256i ga = _mm256_packus_epi16(g, k.alpha);
+    const __m256i bg = _mm256_unpacklo_epi8(br, ga);
+    const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+    // Pixels 0-3 of each lane in lo, 4-7 in hi.
+    const __m256i lo = _mm256_unpacklo_epi16(bg, ra);
+    const __m256i hi = _mm256_unpackhi_epi16(bg, ra);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(low), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(high), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
 template <int Shift>
 VESTRA_AVX2 void to_rgb32_avx2_shift(const uint8_t *y, const uint8_t *u, const uint8_t *v,
                                      int width, const YuvCoefficients &c, uint8_t *out)
 {
-    const __m256i y_mul = _mm256_set1_epi16(int16_t(c.y_mul));
-    const __m256i v_to_r = _mm256_set1_epi16(c.v_to_r);
-    const __m256i u_to_g = _mm256_set1_epi16(c.u_to_g);
-    const __m256i v_to_g = _mm256_set1_epi16(c.v_to_g);
-    const __m256i u_to_b = _mm256_set1_epi16(c.u_to_b);
-    const __m256i bias = _mm256_set1_epi16(c.bias);
-    const __m256i half = _mm256_set1_epi16(128);
-    const __m256i alpha = _mm256_set1_epi16(255);
+    const RgbConstants k = rgb_constants(c);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i luma =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x)));
-        const __m256i yy = _mm256_add_epi16(
-            _mm256_mulhi_epu16(_mm256_or_si256(luma, _mm256_slli_epi16(luma, 8)), y_mul), bias);
-        const __m256i cu = _mm256_sub_epi16(chroma16_avx2<Shift>(u + (x >> Shift)), half);
-        const __m256i cv = _mm256_sub_epi16(chroma16_avx2<Shift>(v + (x >> Shift)), half);
-        const __m256i b =
-            _mm256_srai_epi16(_mm256_adds_epi16(yy, _mm256_mullo_epi16(cu, u_to_b)), 6);
-        const __m256i g =
-            _mm256_srai_epi16(_mm256_sub_epi16(_mm256_sub_epi16(yy, _mm256_mullo_epi16(cu, u_to_g)),
-                                               _mm256_mullo_epi16(cv, v_to_g)),
-                              6);
-        const __m256i r =
-            _mm256_srai_epi16(_mm256_adds_epi16(yy, _mm256_mullo_epi16(cv, v_to_r)), 6);
-        const __m256i br = _mm256_packus_epi16(b, r);
-        const __m256i ga = _mm256_packus_epi16(g, alpha);
-        const __m256i bg = _mm256_unpacklo_epi8(br, ga);
-        const __m256i ra = _mm256_unpackhi_epi8(br, ga);
-        // Pixels 0-3 and 8-11 in lo, 4-7 and 12-15 in hi.
-        const __m256i lo = _mm256_unpacklo_epi16(bg, ra);
-        const __m256i hi = _mm256_unpackhi_epi16(bg, ra);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x),
-                            _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 32),
-                            _mm256_permute2x128_si256(lo, hi, 0x31));
+        const __m256i yy = luma_avx2(_mm256_or_si256(luma, _mm256_slli_epi16(luma, 8)), k);
+        const __m256i cu = _mm256_sub_epi16(chroma16_avx2<Shift>(u + (x >> Shift)), k.half);
+        const __m256i cv = _mm256_sub_epi16(chroma16_avx2<Shift>(v + (x >> Shift)), k.half);
+        store_pixels_avx2(
+            yy, _mm256_mullo_epi16(cu, k.u_to_b),
+            _mm256_add_epi16(_mm256_mullo_epi16(cu, k.u_to_g), _mm256_mullo_epi16(cv, k.v_to_g)),
+            _mm256_mullo_epi16(cv, k.v_to_r), k, out + 4 * x, out + 4 * x + 32);
     }
     to_rgb32_ssse3_shift<Shift>(y + x, u + (x >> Shift), v + (x >> Shift), width - x, c,
                                 out + 4 * x);
+}
+
+// Colour shared by pixel pairs: 32 pixels a step, the colour terms worked
+// out once per pair.
+VESTRA_AVX2 void to_rgb32_avx2_pairs(const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                                     int width, const YuvCoefficients &c, uint8_t *out)
+{
+    const RgbConstants k = rgb_constants(c);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // Unpacking within lanes: pixels 0-7 and 16-23 in a, 8-15 and 24-31 in b.
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(y + x));
+        const __m256i yy_a = luma_avx2(_mm256_unpacklo_epi8(luma, luma), k);
+        const __m256i yy_b = luma_avx2(_mm256_unpackhi_epi8(luma, luma), k);
+        // Colour samples 0-7 and 8-15 in the lanes; spread to pairs in the same order.
+        const __m256i cu = _mm256_sub_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(u + x / 2))),
+            k.half);
+        const __m256i cv = _mm256_sub_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(v + x / 2))),
+            k.half);
+        const __m256i to_b = _mm256_mullo_epi16(cu, k.u_to_b);
+        const __m256i to_g =
+            _mm256_add_epi16(_mm256_mullo_epi16(cu, k.u_to_g), _mm256_mullo_epi16(cv, k.v_to_g));
+        const __m256i to_r = _mm256_mullo_epi16(cv, k.v_to_r);
+        store_pixels_avx2(yy_a, _mm256_unpacklo_epi16(to_b, to_b),
+                          _mm256_unpacklo_epi16(to_g, to_g), _mm256_unpacklo_epi16(to_r, to_r), k,
+                          out + 4 * x, out + 4 * x + 64);
+        store_pixels_avx2(yy_b, _mm256_unpackhi_epi16(to_b, to_b),
+                          _mm256_unpackhi_epi16(to_g, to_g), _mm256_unpackhi_epi16(to_r, to_r), k,
+                          out + 4 * x + 32, out + 4 * x + 96);
+    }
+    to_rgb32_avx2_shift<1>(y + x, u + x / 2, v + x / 2, width - x, c, out + 4 * x);
 }
 
 VESTRA_AVX2 void to_rgb32_avx2(const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
@@ -327,7 +379,7 @@ VESTRA_AVX2 void to_rgb32_avx2(const uint8_t *y, const uint8_t *u, const uint8_t
     case 0:
         return to_rgb32_avx2_shift<0>(y, u, v, width, c, out);
     case 1:
-        return to_rgb32_avx2_shift<1>(y, u, v, width, c, out);
+        return to_rgb32_avx2_pairs(y, u, v, width, c, out);
     case 2:
         return to_rgb32_avx2_shift<2>(y, u, v, width, c, out);
     default:
