@@ -171,21 +171,50 @@ std::optional<ClipPacket> ClipReader::next_packet()
     return packet;
 }
 
+std::optional<PacketHeader> ClipReader::probe_header(qint64 offset, qint64 file_size)
+{
+    if (offset + packet_base_size > file_size)
+        return std::nullopt;
+    char probe[packet_probe_size];
+    const qint64 want = std::min<qint64>(packet_probe_size, file_size - offset);
+    if (!read_at(offset, probe, want))
+        return std::nullopt;
+    auto header = parse_packet_header(QByteArrayView(probe, want));
+    if (!header || header->size == 0 || offset + header->total_length() > file_size
+        || !header->valid())
+        return std::nullopt;
+    return header;
+}
+
+std::optional<PacketHeader> ClipReader::next_header()
+{
+    auto header = probe_header(cursor_, file_size_);
+    if (!header && file_.isOpen()) {
+        // The clip may still be growing.
+        file_size_ = file_.size();
+        header = probe_header(cursor_, file_size_);
+    }
+    if (!header)
+        return std::nullopt;
+    if (header->payload_offset() > packet_probe_size) {
+        QByteArray whole(header->payload_offset(), Qt::Uninitialized);
+        if (!read_at(cursor_, whole.data(), whole.size()))
+            return std::nullopt;
+        header = parse_packet_header(whole);
+        if (!header || !header->valid())
+            return std::nullopt;
+    }
+    cursor_ += header->total_length();
+    return header;
+}
+
 ClipScan ClipReader::scan()
 {
     ClipScan result;
     SeekPointRule rule;
     const qint64 file_size = file_.isOpen() ? file_.size() : 0;
     qint64 offset = header_.first_packet_offset();
-    char probe[packet_probe_size];
-    while (offset + packet_base_size <= file_size) {
-        const qint64 want = std::min<qint64>(packet_probe_size, file_size - offset);
-        if (!read_at(offset, probe, want))
-            break;
-        const auto header = parse_packet_header(QByteArrayView(probe, want));
-        if (!header || header->size == 0 || offset + header->total_length() > file_size
-            || !header->valid())
-            break;
+    while (const auto header = probe_header(offset, file_size)) {
         const qint64 time = time_ms(*header);
         if (result.packets == 0)
             result.start_ms = time;

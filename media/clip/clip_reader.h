@@ -80,6 +80,9 @@ public:
     // Packets one after another from the first, or from where seek put the cursor.
     std::optional<ClipPacket> next_packet();
     void seek(qint64 offset) { cursor_ = offset; }
+    // The header of the packet at the cursor, read without its payload; the
+    // cursor moves past the packet. Nothing where next_packet() gives nothing.
+    std::optional<PacketHeader> next_header();
 
     // Walks the packet headers only; payloads are skipped, not read.
     ClipScan scan();
@@ -87,6 +90,9 @@ public:
 private:
     bool open_file(const QString &path, qint64 zone_offset_s);
     bool read_at(qint64 offset, char *data, qint64 length);
+    // The header at offset from its first bytes, which hold all but a long
+    // sound extension; nothing for a packet that is not whole before file_size.
+    std::optional<PacketHeader> probe_header(qint64 offset, qint64 file_size);
     // Reads through a window of the file kept from the last read, so packets
     // read one after another cost one call per window rather than two each.
     bool read_ahead(qint64 offset, char *data, qint64 length);

@@ -1,44 +1,34 @@
 #include "media/playback/matched_events.h"
 
-#include "media/playback/period_source.h"
+#include "media/clip/clip_reader.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace vestra {
 namespace {
 
-// Tracks one input or window: on while it shows, closed into a row when it stops.
-struct Track
-{
-    int type = 0;
-    int value = 0;
-    bool on = false;
-    std::uint32_t start = 0;
-    std::uint32_t last = 0;
-};
+constexpr int track_count = digital_input_count + motion_window_count;
 
-void close_track(Track &track, QList<EventRow> &events)
+// The type and value of track k: the inputs first, then the motion windows.
+std::pair<int, int> track_event(int k)
 {
-    if (!track.on)
-        return;
-    EventRow row;
-    row.interval.period = {time_parts(track.start), time_parts(track.last)};
-    row.type = track.type;
-    row.value = track.value;
-    events.append(row);
-    track.on = false;
+    return k < digital_input_count ? std::pair{int(eEventInput), k + 1}
+                                   : std::pair{int(eEventMotion), k - digital_input_count + 1};
 }
 
-void update(Track &track, bool showing, std::uint32_t second, QList<EventRow> &events)
+void update(TrackRuns &track, bool showing, std::uint32_t second)
 {
-    if (showing && !track.on) {
-        track.on = true;
-        track.start = second;
-    }
+    if (!track.seen)
+        track.from_first = showing;
+    track.seen = true;
+    if (showing && !track.to_last)
+        track.runs.append({second, second});
     if (showing)
-        track.last = second;
-    else
-        close_track(track, events);
+        track.runs.last().last = second;
+    track.to_last = showing;
 }
 
 void add_interval_facts(EventRow &row, const QList<IntervalRow> &intervals)
@@ -58,42 +48,72 @@ void add_interval_facts(EventRow &row, const QList<IntervalRow> &intervals)
 
 } // namespace
 
-QList<EventRow> find_matched_events(const QStringList &files, std::uint32_t start_s,
-                                    std::uint32_t end_s, qint64 zone_offset_s,
-                                    const QList<IntervalRow> &intervals)
+FileEvents read_file_events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
+                            qint64 zone_offset_s)
 {
-    QList<EventRow> events;
-    const auto source = PeriodSource::open(files, qint64(start_s) * 1000,
-                                           qint64(end_s) * 1000 + 999, zone_offset_s);
-    if (!source)
+    FileEvents events;
+    events.file_size = QFileInfo(path).size();
+    ClipReader reader;
+    if (!reader.open_recorded(path, zone_offset_s))
         return events;
-    std::array<Track, digital_input_count + motion_window_count> tracks;
-    for (int k = 0; k < digital_input_count; ++k)
-        tracks[k] = {eEventInput, k + 1};
-    for (int w = 0; w < motion_window_count; ++w)
-        tracks[digital_input_count + w] = {eEventMotion, w + 1};
-
-    while (const auto packet = source->next()) {
-        if (packet->time_ms < qint64(start_s) * 1000)
-            continue; // decoding lead-in before the period
-        const PacketHeader &header = packet->packet.header;
-        const auto second = std::uint32_t(packet->time_ms / 1000);
-        const bool inputs_known = header.stream == StreamKind::video || header.audio_di_valid;
+    const qint64 start_ms = qint64(start_s) * 1000;
+    const qint64 end_ms = qint64(end_s) * 1000 + 999;
+    while (const auto header = reader.next_header()) {
+        const qint64 time_ms = reader.time_ms(*header);
+        if (time_ms < start_ms)
+            continue;
+        if (time_ms > end_ms)
+            break;
+        const auto second = std::uint32_t(time_ms / 1000);
+        const bool inputs_known = header->stream == StreamKind::video || header->audio_di_valid;
         if (inputs_known) {
             for (int k = 0; k < digital_input_count; ++k)
-                update(tracks[k], (header.di_levels >> k) & 1, second, events);
+                update(events.tracks[k], (header->di_levels >> k) & 1, second);
         }
-        if (header.stream == StreamKind::video) {
+        if (header->stream == StreamKind::video) {
             for (int w = 0; w < motion_window_count; ++w) {
-                const auto &window = header.motion[w];
-                update(tracks[digital_input_count + w], window && window->triggered, second,
-                       events);
+                const auto &window = header->motion[w];
+                update(events.tracks[digital_input_count + w], window && window->triggered, second);
             }
         }
     }
-    for (Track &track : tracks)
-        close_track(track, events);
+    return events;
+}
 
+QList<EventRow> join_file_events(const QList<const FileEvents *> &files,
+                                 const QList<IntervalRow> &intervals)
+{
+    QList<EventRow> events;
+    for (int k = 0; k < track_count; ++k) {
+        const std::pair<int, int> event = track_event(k);
+        std::optional<TrackRuns::Run> open; // still shown at the end of the files so far
+        const auto close = [&] {
+            if (!open)
+                return;
+            EventRow row;
+            row.interval.period = {time_parts(open->start), time_parts(open->last)};
+            row.type = event.first;
+            row.value = event.second;
+            events.append(row);
+            open.reset();
+        };
+        for (const FileEvents *file : files) {
+            const TrackRuns &track = file->tracks[k];
+            if (!track.seen)
+                continue; // nothing in this file tells: what was shown goes on
+            for (qsizetype i = 0; i < track.runs.size(); ++i) {
+                if (i == 0 && track.from_first && open) {
+                    open->last = track.runs[i].last;
+                    continue;
+                }
+                close();
+                open = track.runs[i];
+            }
+            if (!track.to_last)
+                close();
+        }
+        close();
+    }
     for (EventRow &row : events)
         add_interval_facts(row, intervals);
     std::stable_sort(events.begin(), events.end(), [](const EventRow &a, const EventRow &b) {
@@ -101,6 +121,21 @@ QList<EventRow> find_matched_events(const QStringList &files, std::uint32_t star
                < std::tie(b.interval.period.start, b.type, b.value);
     });
     return events;
+}
+
+const FileEvents &FileEventCache::events(const QString &path, std::uint32_t start_s,
+                                         std::uint32_t end_s, qint64 zone_offset_s)
+{
+    if (start_s != start_s_ || end_s != end_s_ || zone_offset_s != zone_offset_s_) {
+        files_.clear();
+        start_s_ = start_s;
+        end_s_ = end_s;
+        zone_offset_s_ = zone_offset_s;
+    }
+    const auto found = files_.find(path);
+    if (found != files_.end() && found->second.file_size == QFileInfo(path).size())
+        return found->second;
+    return files_[path] = read_file_events(path, start_s, end_s, zone_offset_s);
 }
 
 } // namespace vestra

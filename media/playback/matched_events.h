@@ -1,9 +1,13 @@
 #pragma once
 
+#include "media/clip/clip_format.h"
 #include "media/playback/recording_browser.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <array>
+#include <map>
 
 namespace vestra {
 
@@ -23,15 +27,54 @@ struct EventRow
     friend bool operator==(const EventRow &, const EventRow &) = default;
 };
 
-// The events recorded in the packet headers of files (recording order) within
-// the period [start_s, end_s] (local seconds): a digital input switching on,
-// or a motion window becoming triggered. An event lasts from the packet where
-// it begins to the last packet still showing it; an input already on (or a
-// window already triggered) in the period's first packet begins there.
-// Sorted by start time, then type and value. intervals give each event its
-// kind and format flags.
-QList<EventRow> find_matched_events(const QStringList &files, std::uint32_t start_s,
-                                    std::uint32_t end_s, qint64 zone_offset_s,
-                                    const QList<IntervalRow> &intervals);
+// What one file's packet headers within a period show of an input or a motion
+// window: the runs of packets showing it (local seconds, first and last). The
+// first run may go on from the file before, the last into the file after.
+struct TrackRuns
+{
+    struct Run
+    {
+        std::uint32_t start = 0;
+        std::uint32_t last = 0;
+    };
+    bool seen = false;       // some packet tells whether it shows
+    bool from_first = false; // the first packet that tells shows it
+    bool to_last = false;    // the last packet that tells shows it
+    QList<Run> runs;
+};
+struct FileEvents
+{
+    qint64 file_size = 0; // when read
+    std::array<TrackRuns, digital_input_count + motion_window_count> tracks;
+};
+
+// Reads only the packet headers of the file, from the period's first second
+// [start_s, end_s] (local seconds) to its last.
+FileEvents read_file_events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
+                            qint64 zone_offset_s);
+
+// The events of files in recording order: a digital input switching on, or a
+// motion window becoming triggered. An event lasts from the packet where it
+// begins to the last packet still showing it, across files; an input already
+// on (or a window already triggered) in the first packet begins there. Sorted
+// by start time, then type and value. intervals give each event its kind and
+// format flags.
+QList<EventRow> join_file_events(const QList<const FileEvents *> &files,
+                                 const QList<IntervalRow> &intervals);
+
+// Each file's events read once for a period, for both the media map and the
+// matched-event list; a file that has grown since is read again.
+class FileEventCache
+{
+public:
+    const FileEvents &events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
+                             qint64 zone_offset_s);
+
+private:
+    std::uint32_t start_s_ = 0;
+    std::uint32_t end_s_ = 0;
+    qint64 zone_offset_s_ = 0;
+    std::map<QString, FileEvents> files_; // stays put as files are added
+};
 
 } // namespace vestra

@@ -180,8 +180,10 @@ int PlaybackCtrl::GetMatchedEventList(QList<EventRow> &rows)
     if (result != browse_result::ok)
         return result;
     const Period period = browser_.limited();
-    events_ = find_matched_events(browser_.limited_files(), period.start, period.end,
-                                  zone_offset_s_, intervals);
+    QList<const FileEvents *> files;
+    for (const QString &path : browser_.limited_files())
+        files.append(&file_events_.events(path, period.start, period.end, zone_offset_s_));
+    events_ = join_file_events(files, intervals);
     rows = events_;
     return events_.isEmpty() ? browse_result::nothing_recorded : browse_result::ok;
 }

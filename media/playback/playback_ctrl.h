@@ -138,7 +138,7 @@ public:
     // can be used. Full range makes the segment's period the limited period.
     int SetPlaybackMethod(int method, bool test = false);
     int playback_method() const { return method_; }
-    // The events within the limited period (see find_matched_events).
+    // The events within the limited period (see join_file_events).
     int GetMatchedEventList(QList<EventRow> &rows);
     // Shows and plays on from the start of the event (matched-event method)
     // or the interval (other methods) at that position of the last list.
@@ -287,6 +287,7 @@ private:
     quint32 slider_back_color_ = 0x80000001u;
     std::optional<MediaMap> map_;
     QStringList map_scan_files_; // files whose events are not on the map yet
+    FileEventCache file_events_; // read once for the map and the event list
     QTimer map_timer_;
     qint64 anchor_media_ms_ = 0;
     qint64 anchor_wall_ms_ = 0;

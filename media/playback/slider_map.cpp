@@ -85,8 +85,9 @@ bool PlaybackCtrl::map_scan_step()
         return false;
     }
     const Period period = browser_.limited();
-    map_->add_events(find_matched_events({map_scan_files_.takeFirst()}, period.start, period.end,
-                                         zone_offset_s_, {}));
+    const FileEvents &file =
+        file_events_.events(map_scan_files_.takeFirst(), period.start, period.end, zone_offset_s_);
+    map_->add_events(join_file_events({&file}, {}));
     emit media_map_changed();
     if (!map_scan_files_.isEmpty())
         return true;
