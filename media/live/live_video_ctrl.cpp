@@ -109,7 +109,11 @@ void LiveVideoCtrl::on_ready_read()
     if (!streaming_)
         return;
     touch();
-    QByteArray bytes = socket_.readAll();
+    // Into the same buffer every time: a fresh one per read costs an allocation.
+    read_buffer_.resize(socket_.bytesAvailable());
+    read_buffer_.resize(
+        std::max<qint64>(0, socket_.read(read_buffer_.data(), read_buffer_.size())));
+    QByteArrayView bytes = read_buffer_;
     if (!head_done_) {
         head_ += bytes;
         const qsizetype end = head_.indexOf("\r\n\r\n");
@@ -124,7 +128,8 @@ void LiveVideoCtrl::on_ready_read()
             return;
         }
         head_done_ = true;
-        bytes = head_.mid(end + 4);
+        read_buffer_ = head_.mid(end + 4);
+        bytes = read_buffer_;
         head_.clear();
     }
     if (!reader_->feed(bytes)) {

@@ -168,6 +168,7 @@ private:
     bool streaming_ = false; // a connect is in progress or the stream is open
     bool connected_ = false; // the first packet has come
     QByteArray head_;        // of the HTTP answer, until it is whole
+    QByteArray read_buffer_; // what the socket had, reused
     bool head_done_ = false;
     std::unique_ptr<ClipStreamReader> reader_;
     qint64 last_activity_ms_ = 0;
