@@ -21,6 +21,18 @@ QString decimal(quint64 value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+int hex_digit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 QString hex4(quint64 value)
 {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
@@ -91,11 +103,18 @@ std::optional<QString> card_code_of(QStringView card_no)
            + hex4(card_no.mid(kHalfDigits).toULongLong());
 }
 
-bool same_card_code(QStringView a, QStringView b)
+std::optional<quint32> card_code_key(QStringView code)
 {
-    return a.size() >= kMatchedHexDigits && b.size() >= kMatchedHexDigits
-           && a.right(kMatchedHexDigits).compare(b.right(kMatchedHexDigits), Qt::CaseInsensitive)
-                  == 0;
+    if (code.size() < kMatchedHexDigits)
+        return std::nullopt;
+    quint32 key = 0;
+    for (const QChar c : code.right(kMatchedHexDigits)) {
+        const int digit = hex_digit(c);
+        if (digit < 0)
+            return std::nullopt;
+        key = key << 4 | quint32(digit);
+    }
+    return key;
 }
 
 } // namespace vestra

@@ -37,8 +37,9 @@ std::optional<QString> imported_card_no(QStringView number);
 // Eight upper-case hexadecimal digits of a stored number, four per half, as
 // the controller reports a card; nothing unless a valid WG number.
 std::optional<QString> card_code_of(QStringView card_no);
-// Controllers disagree on the top byte, so two codes name the same card
-// when their last six hexadecimal digits agree.
-bool same_card_code(QStringView a, QStringView b);
+// Controllers disagree on the top byte, so what names the card in a code is
+// its last six hexadecimal digits, here as a number; nothing when the code
+// does not end in six of them.
+std::optional<quint32> card_code_key(QStringView code);
 
 } // namespace vestra

@@ -32,6 +32,22 @@ void CardRegistry::card_load()
     cards_.clear();
     if (const std::optional<QString> text = read_text_file(path_))
         cards_ = parse_card_text(*text, kSlotCount);
+    index_codes();
+}
+
+void CardRegistry::index_codes()
+{
+    code_slots_.clear();
+    for (int slot = 0; slot < count(); ++slot)
+        index_code(slot);
+}
+
+void CardRegistry::index_code(int slot)
+{
+    const std::optional<QString> code = card_code_of(cards_[slot].card_no);
+    const auto key = code ? card_code_key(*code) : std::nullopt;
+    if (key && !code_slots_.contains(*key))
+        code_slots_.insert(*key, slot); // an earlier slot with the code wins
 }
 
 bool CardRegistry::card_save(QString *error) const
@@ -55,13 +71,16 @@ bool CardRegistry::append(Card card)
     for (QString *field : {&card.card_no, &card.holder, &card.rights, &card.in_out, &card.password})
         *field = without_quotes(std::move(*field));
     cards_.append(std::move(card));
+    index_code(count() - 1);
     return true;
 }
 
 void CardRegistry::remove(int slot)
 {
-    if (used(slot))
-        cards_.removeAt(slot);
+    if (!used(slot))
+        return;
+    cards_.removeAt(slot);
+    index_codes(); // the later slots moved up
 }
 
 void CardRegistry::set_rights(int slot, const QString &rights)
@@ -95,12 +114,11 @@ std::optional<int> CardRegistry::find_by_number(QStringView card_no) const
 
 std::optional<int> CardRegistry::find_by_code(QStringView card_code) const
 {
-    for (int slot = 0; slot < count(); ++slot) {
-        const std::optional<QString> code = card_code_of(cards_[slot].card_no);
-        if (code && same_card_code(*code, card_code))
-            return slot;
-    }
-    return std::nullopt;
+    const auto key = card_code_key(card_code);
+    const auto found = key ? code_slots_.constFind(*key) : code_slots_.constEnd();
+    if (found == code_slots_.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::optional<int> CardRegistry::find_by_holder(QStringView holder, int from_slot) const

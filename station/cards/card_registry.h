@@ -2,6 +2,7 @@
 
 #include "station/cards/card.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -53,15 +54,21 @@ public:
 
     // Lookups over the used slots, first match from slot 0 (or from_slot).
     std::optional<int> find_by_number(QStringView card_no) const;
-    // By the eight hexadecimal digits a controller reports for a card.
+    // By the eight hexadecimal digits a controller reports for a card; looked
+    // up in an index, since it runs on every swipe.
     std::optional<int> find_by_code(QStringView card_code) const;
     std::optional<int> find_by_holder(QStringView holder, int from_slot) const;
 
 private:
     bool used(int slot) const { return slot >= 0 && slot < count(); }
+    // Only a card's number makes its code, and only loading, appending and
+    // removing change numbers or slots: those keep the index in step.
+    void index_codes();
+    void index_code(int slot);
 
     QString path_;
     QList<Card> cards_;
+    QHash<quint32, int> code_slots_; // card code key to the first slot with it
 };
 
 } // namespace vestra

@@ -63,10 +63,13 @@ TEST(CardNumber, CodesMatchOnTheirLastSixHexDigits)
     EXPECT_EQ(card_code_of(u"6553565535"), u"FFFFFFFF");
     EXPECT_EQ(card_code_of(u"0000099999"), std::nullopt);
 
-    EXPECT_TRUE(same_card_code(u"002A3039", u"012A3039"));
-    EXPECT_TRUE(same_card_code(u"002a3039", u"002A3039"));
-    EXPECT_FALSE(same_card_code(u"00043039", u"002A3039"));
-    EXPECT_FALSE(same_card_code(u"", u""));
+    EXPECT_EQ(card_code_key(u"002A3039"), 0x2A3039u);
+    EXPECT_EQ(card_code_key(u"012A3039"), 0x2A3039u);
+    EXPECT_EQ(card_code_key(u"002a3039"), 0x2A3039u);
+    EXPECT_EQ(card_code_key(u"00043039"), 0x043039u);
+    EXPECT_EQ(card_code_key(u""), std::nullopt);
+    EXPECT_EQ(card_code_key(u"2A303"), std::nullopt);
+    EXPECT_EQ(card_code_key(u"00x2A303"), std::nullopt);
 }
 
 } // namespace

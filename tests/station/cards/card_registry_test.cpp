@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vestra {
 namespace {
 
@@ -115,6 +117,52 @@ TEST_F(CardRegistryTest, LookupsSearchUsedSlotsFromTheStart)
     EXPECT_EQ(registry.find_by_holder(u"Ann", 1), 2);
     EXPECT_EQ(registry.find_by_holder(u"Ann", 3), std::nullopt);
     EXPECT_EQ(registry.find_by_holder(u"", 0), std::nullopt);
+}
+
+TEST_F(CardRegistryTest, CodeLookupFollowsEveryKindOfChange)
+{
+    // Codes: 0000412345 is 00043039, 0029812345 is 012A3039, 0004212345 is
+    // 002A3039 (the same card but for the top byte), 0000512345 is 00053039.
+    const QByteArray file("\"0000412345\",\"Bob\",\"1\",\"\",\"\"\r\n"
+                          "\"0029812345\",\"Ann\",\"1\",\"\",\"\"\r\n");
+    CardRegistry registry = loaded(file);
+    using Lookups = std::vector<std::pair<const char16_t *, std::optional<int>>>;
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        Lookups lookups;
+    } steps[] = {
+        {"load", [] {}, {{u"00043039", 0}, {u"002A3039", 1}, {u"00053039", std::nullopt}}},
+        {"add",
+         [&] {
+             ASSERT_TRUE(registry.append({u"0004212345"_qs, u"Cy"_qs, {}, {}, {}}));
+             ASSERT_TRUE(registry.append({u"0000512345"_qs, u"Dan"_qs, {}, {}, {}}));
+         },
+         {{u"002A3039", 1}, {u"00053039", 3}, {u"FF053039", 3}}},
+        {"edit",
+         [&] {
+             registry.set_rights(3, u"0"_qs);
+             registry.set_holder_and_password(3, u"Dan"_qs, u"pw"_qs);
+             registry.set_in_out(3, u"1"_qs);
+         },
+         {{u"00053039", 3}}},
+        {"delete",
+         [&] { registry.remove(0); },
+         {{u"00043039", std::nullopt}, {u"012A3039", 0}, {u"00053039", 2}}},
+        {"delete the first of two with one code",
+         [&] { registry.remove(0); },
+         {{u"FF2A3039", 0}, {u"00053039", 1}}},
+        {"load again",
+         [&] { registry.card_load(); },
+         {{u"00043039", 0}, {u"002a3039", 1}, {u"00053039", std::nullopt}}},
+    };
+    for (const auto &step : steps) {
+        step.make();
+        for (const auto &[code, slot] : step.lookups)
+            EXPECT_EQ(registry.find_by_code(code), slot)
+                << step.change << " " << QString::fromUtf16(code).toStdString();
+    }
 }
 
 TEST_F(CardRegistryTest, EmptyLastFieldsAndStrayQuotesKeepTheCardWhole)
