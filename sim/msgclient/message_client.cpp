@@ -18,6 +18,27 @@ QList<QByteArray> take_station_messages(QByteArray &buffer)
     return messages;
 }
 
+QList<QByteArray> StationStream::feed(const QByteArray &bytes, int *dropped)
+{
+    int overlong = 0;
+    buffer_ += bytes;
+    QList<QByteArray> messages = take_station_messages(buffer_);
+    if (dropping_ && !messages.isEmpty()) {
+        messages.removeFirst(); // the rest of the message already counted
+        dropping_ = false;
+    }
+    overlong += int(messages.removeIf(
+        [](const QByteArray &message) { return message.size() > kMaxMessageBytes; }));
+    if (buffer_.size() > kMaxMessageBytes) {
+        buffer_.clear();
+        overlong += !dropping_;
+        dropping_ = true;
+    }
+    if (dropped)
+        *dropped += overlong;
+    return messages;
+}
+
 MessageClient::MessageClient(QString name, QObject *parent)
     : QObject(parent)
     , name_(std::move(name))
@@ -76,8 +97,14 @@ void MessageClient::query(int sub_code, int number, const QString &holder)
 
 void MessageClient::read()
 {
-    buffer_ += socket_.readAll();
-    for (const QByteArray &bytes : take_station_messages(buffer_)) {
+    int dropped = 0;
+    const QList<QByteArray> messages = stream_.feed(socket_.readAll(), &dropped);
+    if (dropped > 0) {
+        say(QStringLiteral("dropped %1 message(s) longer than %2 bytes")
+                .arg(dropped)
+                .arg(kMaxMessageBytes));
+    }
+    for (const QByteArray &bytes : messages) {
         const std::optional<QString> text = decode_broadcast(bytes);
         if (const std::optional<DoorEvent> event = text ? parse_door_event(*text) : std::nullopt) {
             events_.append(*event);

@@ -9,6 +9,28 @@
 
 namespace vestra {
 
+// Cuts the station's stream into messages: each ends at a "%" followed by
+// the next "@" or by the end of what has come (the station sends no line
+// end after "%").
+QList<QByteArray> take_station_messages(QByteArray &buffer);
+
+// The station's stream as it comes, cut into messages. A message longer than
+// kMaxMessageBytes is dropped: its bytes are not kept past that, its rest is
+// passed over up to its end, and the messages after it come as usual.
+class StationStream
+{
+public:
+    // The whole messages of what has come so far; dropped, when given, is
+    // increased by the overlong messages passed over.
+    QList<QByteArray> feed(const QByteArray &bytes, int *dropped = nullptr);
+    // Bytes kept of a message not yet whole.
+    qsizetype pending() const { return buffer_.size(); }
+
+private:
+    QByteArray buffer_;
+    bool dropping_ = false; // what comes next is the rest of an overlong message
+};
+
 // A remote client of the station's message service: logs in with a card,
 // sends door, command and query messages, and decodes every message it
 // receives (answers, doorbell and alarm notices, broadcasts, and the door
@@ -52,16 +74,11 @@ private:
 
     QString name_;
     QTcpSocket socket_;
-    QByteArray buffer_;
+    StationStream stream_;
     QString card_no_;
     QList<RemoteMessage> messages_;
     QStringList broadcasts_;
     QList<DoorEvent> events_;
 };
-
-// Cuts the station's stream into messages: each ends at a "%" followed by
-// the next "@" or by the end of what has come (the station sends no line
-// end after "%").
-QList<QByteArray> take_station_messages(QByteArray &buffer);
 
 } // namespace vestra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/message/message_codec.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -14,7 +16,7 @@ namespace vestra {
 class MessageBuffer
 {
 public:
-    static constexpr qsizetype kMaxBytes = 64 * 1024;
+    static constexpr qsizetype kMaxBytes = kMaxMessageBytes;
 
     // Adds bytes and moves every whole message into messages. False when
     // the buffer is broken; the messages before the fault are still given.

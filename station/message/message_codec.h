@@ -12,6 +12,9 @@ namespace vestra {
 // over bytes. A message is Big5 text: "@", the type character (byte value 1
 // to 6), the type's fields, "%", one per line, CR LF between lines and none
 // after "%". A broadcast is "@#", the text and "%" on one line.
+// Longer than any message either side sends: a longer one is broken.
+inline constexpr qsizetype kMaxMessageBytes = 64 * 1024;
+
 namespace message_type {
 constexpr int login = 1;
 constexpr int door_data = 2;

@@ -33,5 +33,53 @@ TEST(StationStream, IsCutAtEachPercentBeforeTheNextMessage)
     }
 }
 
+// An overlong message is dropped whether it comes in one read or many, and
+// the stream goes on with the message after it.
+TEST(StationStream, DropsAMessageLongerThanAnyTheStationSends)
+{
+    const QByteArray bell("@\r\n\x04\r\n0100\r\n%");
+    const QByteArray longest = "@#" + QByteArray(kMaxMessageBytes - 3, 'a') + "%";
+    const QByteArray overlong = "@#" + QByteArray(kMaxMessageBytes + 10, 'a') + "%";
+    const QByteArray huge = "@#" + QByteArray(3 * kMaxMessageBytes, 'a') + "%";
+    const qsizetype past = kMaxMessageBytes + 2;
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> reads;
+        QList<QByteArray> messages;
+        int dropped;
+    } cases[] = {
+        {"the longest allowed", {longest, bell}, {longest, bell}, 0},
+        {"overlong in one read", {overlong + bell}, {bell}, 1},
+        {"overlong ending in a later read",
+         {overlong.left(1000), overlong.mid(1000) + bell},
+         {bell},
+         1},
+        {"overlong past the limit before its end comes",
+         {overlong.left(past), overlong.mid(past, 4), overlong.mid(past + 4), bell},
+         {bell},
+         1},
+        {"three times the limit in pieces",
+         {huge.left(past), huge.mid(past, past), huge.mid(2 * past), bell},
+         {bell},
+         1},
+        {"two overlong back to back",
+         {overlong + overlong.left(past), overlong.mid(past) + bell},
+         {bell},
+         2},
+    };
+    for (const auto &c : cases) {
+        StationStream stream;
+        QList<QByteArray> messages;
+        int dropped = 0;
+        for (const QByteArray &read : c.reads) {
+            messages += stream.feed(read, &dropped);
+            EXPECT_LE(stream.pending(), kMaxMessageBytes) << c.what;
+        }
+        EXPECT_EQ(messages, c.messages) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
+}
+
 } // namespace
 } // namespace vestra
