@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vestra {
 
@@ -100,8 +101,13 @@ void across(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
     across_from(in, taps, 0, out);
 }
 
-void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int from, int width,
-                   int chroma_shift, const YuvCoefficients &c, uint8_t *out)
+namespace {
+
+// A known shift, and rows that do not overlap, let the compiler vectorise the loop.
+template <int Shift>
+void to_rgb32_shift(const uint8_t *__restrict y, const uint8_t *__restrict u,
+                    const uint8_t *__restrict v, int from, int width, const YuvCoefficients &c,
+                    uint8_t *__restrict out)
 {
     // Locals: stores through out may alias anything, which would reload c.
     const int y_mul = c.y_mul;
@@ -110,16 +116,31 @@ void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int fro
     const int v_to_g = c.v_to_g;
     const int u_to_b = c.u_to_b;
     const int bias = c.bias;
-    const auto channel = [](int value) { return uint8_t(std::clamp(value >> 6, 0, 255)); };
+    const auto channel = [](int value) { return uint32_t(std::clamp(value >> 6, 0, 255)); };
     for (int x = from; x < width; ++x) {
         const int yy = ((y[x] * 257 * y_mul) >> 16) + bias;
-        const int cu = u[x >> chroma_shift] - 128;
-        const int cv = v[x >> chroma_shift] - 128;
-        uint8_t *pixel = out + 4 * x;
-        pixel[0] = channel(yy + cu * u_to_b);
-        pixel[1] = channel(yy - cu * u_to_g - cv * v_to_g);
-        pixel[2] = channel(yy + cv * v_to_r);
-        pixel[3] = 255;
+        const int cu = u[x >> Shift] - 128;
+        const int cv = v[x >> Shift] - 128;
+        const uint32_t pixel = channel(yy + cu * u_to_b)
+                               | channel(yy - cu * u_to_g - cv * v_to_g) << 8
+                               | channel(yy + cv * v_to_r) << 16 | 0xff000000u;
+        // QImage's RGB32 is 0xffRRGGBB in the machine's own byte order.
+        std::memcpy(out + 4 * x, &pixel, 4);
+    }
+}
+
+} // namespace
+
+void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int from, int width,
+                   int chroma_shift, const YuvCoefficients &c, uint8_t *out)
+{
+    switch (chroma_shift) {
+    case 0:
+        return to_rgb32_shift<0>(y, u, v, from, width, c, out);
+    case 1:
+        return to_rgb32_shift<1>(y, u, v, from, width, c, out);
+    default:
+        return to_rgb32_shift<2>(y, u, v, from, width, c, out);
     }
 }
 
