@@ -170,24 +170,30 @@ TEST(YuvFrameScaling, EveryFormGivesThePortableFormsBytes)
     };
     std::mt19937 random(15);
     for (const Case &c : cases) {
-        Frame source(c.layout, c.source.width(), c.source.height(), c.padding);
-        for (int p = 0; p < 3; ++p)
-            for (int y = 0; y < source.heights[p]; ++y)
-                for (int x = 0; x < source.widths[p]; ++x)
-                    source.at(p, x, y) = uint8_t(random());
-        PictureScaler portable(KernelPath::portable);
-        const QImage want = portable.scale(*source.frame, c.box);
-        ASSERT_FALSE(want.isNull());
+        // Two pictures, so that nothing of one may stay in the next.
+        Frame first(c.layout, c.source.width(), c.source.height(), c.padding);
+        Frame next(c.layout, c.source.width(), c.source.height(), c.padding);
+        for (Frame *source : {&first, &next})
+            for (int p = 0; p < 3; ++p)
+                for (int y = 0; y < source->heights[p]; ++y)
+                    for (int x = 0; x < source->widths[p]; ++x)
+                        source->at(p, x, y) = uint8_t(random());
+        const QImage want_first = PictureScaler(KernelPath::portable).scale(*first.frame, c.box);
+        const QImage want_next = PictureScaler(KernelPath::portable).scale(*next.frame, c.box);
+        ASSERT_FALSE(want_first.isNull());
+        ASSERT_NE(want_first, want_next);
         for (const KernelPath path : supported_kernel_paths()) {
             SCOPED_TRACE(testing::Message() << kernel_path_name(path) << " " << c.source.width()
                                             << "x" << c.source.height() << " into " << c.box.width()
                                             << "x" << c.box.height());
             PictureScaler scaler(path);
-            QImage picture = scaler.scale(*source.frame, c.box);
-            EXPECT_EQ(picture, want);
-            // And again into the same picture, from tables already built.
-            ASSERT_TRUE(scaler.scale_into(*source.frame, c.box, picture));
-            EXPECT_EQ(picture, want);
+            QImage picture = scaler.scale(*first.frame, c.box);
+            EXPECT_EQ(picture, want_first);
+            // Then into the same picture, from tables already built.
+            ASSERT_TRUE(scaler.scale_into(*next.frame, c.box, picture));
+            EXPECT_EQ(picture, want_next);
+            ASSERT_TRUE(scaler.scale_into(*first.frame, c.box, picture));
+            EXPECT_EQ(picture, want_first);
         }
     }
 }
