@@ -46,9 +46,9 @@ KernelPath fastest_path()
     return fastest;
 }
 
-// swscale's fast converters write whole blocks of 16 pixels, and leave a row
-// end that is not a whole block unconverted when the row has no room for one:
-// rows are padded to whole blocks.
+// Picture rows are padded to whole blocks of 16 pixels: our converter writes
+// whole blocks, and swscale's fast converters leave a row end that is not a
+// whole block unconverted when the row has no room for one.
 int padded_width(int width)
 {
     return (width + 15) & ~15;
@@ -234,11 +234,19 @@ const uint8_t *PictureScaler::resized_row(int p, const AVFrame &frame, int y)
             return line;
         const uint8_t *second =
             across_row(plane, source + tap.second * stride, tap.second, tap.first);
-        kernels_.blend(line, second, tap.weight, plane.across.dst_width, plane.out.data());
+        // Whole vector steps: the rows have room, and the row ends' own code costs more.
+        kernels_.blend(line, second, tap.weight, (plane.across.dst_width + 31) & ~31,
+                       plane.out.data());
         return plane.out.data();
     }
-    if (tap.weight == 0)
-        return across(plane, first, plane.width, halvings_, 0, plane.out.data());
+    if (tap.weight == 0) {
+        const uint8_t *row = across(plane, first, plane.width, halvings_, 0, plane.out.data());
+        if (row != first)
+            return row;
+        // Converting reads whole blocks past the row's end: only our own rows have room.
+        std::memcpy(plane.out.data(), first, std::size_t(plane.width));
+        return plane.out.data();
+    }
     const uint8_t *second = source + tap.second * stride;
     uint8_t *blended = plane.spare[0].data();
     if (halvings_ == 0) {
@@ -269,7 +277,8 @@ void PictureScaler::convert_resized(const AVFrame &frame, QImage &picture)
         const uint8_t *luma = resized_row(0, frame, y);
         const uint8_t *u = resized_row(1, frame, y);
         const uint8_t *v = resized_row(2, frame, y);
-        kernels_.to_rgb32(luma, u, v, picture.width(), chroma_shift_x_, colours_,
+        // Whole blocks of 16 pixels: our rows and the picture's have room for them.
+        kernels_.to_rgb32(luma, u, v, padded_width(picture.width()), chroma_shift_x_, colours_,
                           out + y * out_stride);
     }
 }

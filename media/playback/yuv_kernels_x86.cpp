@@ -74,15 +74,30 @@ VESTRA_SSSE3 void blend_halve_ssse3(const uint8_t *first, const uint8_t *second,
     portable_rows::blend_halve(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
 }
 
-VESTRA_SSSE3 inline __m128i across_block_ssse3(const uint8_t *in, const AcrossTaps &taps, int b)
+// The block tables in locals: stores through out may alias anything, which
+// would reload them from the taps at every block.
+struct Blocks
+{
+    const int32_t *base;
+    const uint8_t *pairs;
+    const int8_t *weights;
+    int count;
+    explicit Blocks(const AcrossTaps &taps)
+        : base(taps.block_base.data())
+        , pairs(taps.block_pairs.data())
+        , weights(taps.block_weights.data())
+        , count(taps.blocks())
+    {}
+};
+
+VESTRA_SSSE3 inline __m128i across_block_ssse3(const uint8_t *in, const Blocks &blocks, int b)
 {
     const __m128i round6 = _mm_set1_epi16(512); // (x + 32) >> 6
-    const __m128i samples =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b)]));
+    const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.base[b]));
     const __m128i pairs = _mm_shuffle_epi8(
-        samples, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&taps.block_pairs[16 * b])));
+        samples, _mm_loadu_si128(reinterpret_cast<const __m128i *>(blocks.pairs + 16 * b)));
     const __m128i weights =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(&taps.block_weights[16 * b]));
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(blocks.weights + 16 * b));
     return _mm_mulhrs_epi16(_mm_maddubs_epi16(pairs, weights), round6);
 }
 
@@ -92,8 +107,9 @@ VESTRA_SSSE3 void across_ssse3(const uint8_t *in, const AcrossTaps &taps, uint8_
         portable_rows::across(in, taps, out);
         return;
     }
-    for (int b = 0; b < taps.blocks(); ++b) {
-        const __m128i values = across_block_ssse3(in, taps, b);
+    const Blocks blocks(taps);
+    for (int b = 0; b < blocks.count; ++b) {
+        const __m128i values = across_block_ssse3(in, blocks, b);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * b),
                          _mm_packus_epi16(values, values));
     }
@@ -229,33 +245,43 @@ VESTRA_AVX2 void blend_halve_avx2(const uint8_t *first, const uint8_t *second, i
     blend_halve_ssse3(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
 }
 
+// Blocks b and b + 1, one per 128-bit lane, each from its own 16 samples.
+VESTRA_AVX2 inline __m256i across_two_avx2(const uint8_t *in, const Blocks &blocks, int b)
+{
+    const __m256i samples = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.base[b]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.base[b + 1])), 1);
+    const __m256i pairs = _mm256_shuffle_epi8(
+        samples, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks.pairs + 16 * b)));
+    const __m256i weights =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks.weights + 16 * b));
+    return _mm256_mulhrs_epi16(_mm256_maddubs_epi16(pairs, weights), _mm256_set1_epi16(512));
+}
+
 VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
 {
     if (!taps.has_blocks()) {
         portable_rows::across(in, taps, out);
         return;
     }
-    const __m256i round6 = _mm256_set1_epi16(512);
+    const Blocks blocks(taps);
     int b = 0;
-    for (; b + 2 <= taps.blocks(); b += 2) {
-        // Two blocks, one per 128-bit lane, each from its own 16 samples.
-        const __m256i samples = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(
-                reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b)]))),
-            _mm_loadu_si128(
-                reinterpret_cast<const __m128i *>(in + taps.block_base[std::size_t(b + 1)])),
-            1);
-        const __m256i pairs = _mm256_shuffle_epi8(
-            samples,
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&taps.block_pairs[16 * b])));
-        const __m256i weights =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&taps.block_weights[16 * b]));
-        const __m256i values = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(pairs, weights), round6);
+    for (; b + 4 <= blocks.count; b += 4) {
+        // Packing gives blocks b, b + 2 | b + 1, b + 3: put them in order.
+        const __m256i packed =
+            _mm256_packus_epi16(across_two_avx2(in, blocks, b), across_two_avx2(in, blocks, b + 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * b),
+                            _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    if (b + 2 <= blocks.count) {
+        const __m256i values = across_two_avx2(in, blocks, b);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(values, values), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * b), _mm256_castsi256_si128(packed));
+        b += 2;
     }
-    if (b < taps.blocks()) {
-        const __m128i values = across_block_ssse3(in, taps, b);
+    if (b < blocks.count) {
+        const __m128i values = across_block_ssse3(in, blocks, b);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * b),
                          _mm_packus_epi16(values, values));
     }
