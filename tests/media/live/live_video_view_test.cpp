@@ -59,37 +59,54 @@ TEST(LiveVideoView, DrawsEachNewPictureAsItIsBetweenBlackBars)
 {
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC));
     ScopedClock use_clock(clock);
-    LiveVideoCtrl ctrl(std::make_unique<SilentAudioOutput>());
-    LiveVideoView view(ctrl);
-    view.resize(200, 100);
     VideoServerSimulator simulator;
     VideoServer *server =
         simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
-    ctrl.set_remote_address(u"127.0.0.1"_qs);
-    ctrl.set_web_port(server->port());
-    ctrl.set_live_view(true);
-    ctrl.connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000));
-    QSignalSpy pictures(&ctrl, &LiveVideoCtrl::picture_changed);
-
-    // 160 x 120 fitted into 200 x 100 is 133 x 100, centred: bars of 33 and 34.
-    const QRect area(33, 0, 133, 100);
-    QImage first;
-    for (int frame = 0; frame < 3; ++frame) {
-        server->tick();
-        ASSERT_TRUE(pictures.wait(10000));
-        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage picture = ctrl.view_picture().copy();
-        ASSERT_EQ(picture.size(), area.size());
-        EXPECT_TRUE(shown.copy(area) == picture) << "frame " << frame;
-        for (const QPoint bar : {QPoint(0, 0), QPoint(32, 99), QPoint(166, 0), QPoint(199, 99)})
-            EXPECT_EQ(shown.pixelColor(bar), QColor(Qt::black)) << bar.x() << "," << bar.y();
-        if (frame == 0)
-            first = picture;
-        else
-            EXPECT_TRUE(picture != first) << "frame " << frame;
-        clock.advance_ms(200);
+    // 160 x 120 fitted into each view, centred, and corners of its bars.
+    const struct
+    {
+        QSize view;
+        QRect area;
+        QList<QPoint> bars;
+    } cases[] = {
+        {{200, 100}, {33, 0, 133, 100}, {{0, 0}, {32, 99}, {166, 0}, {199, 99}}},
+        {{160, 200}, {0, 40, 160, 120}, {{0, 0}, {159, 39}, {0, 160}, {159, 199}}},
+    };
+    for (const auto &c : cases) {
+        LiveVideoCtrl ctrl(std::make_unique<SilentAudioOutput>());
+        LiveVideoView view(ctrl);
+        view.resize(c.view);
+        ctrl.set_remote_address(u"127.0.0.1"_qs);
+        ctrl.set_web_port(server->port());
+        ctrl.set_live_view(true);
+        ctrl.connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000));
+        QSignalSpy pictures(&ctrl, &LiveVideoCtrl::picture_changed);
+        QImage first;
+        for (int frame = 0; frame < 3; ++frame) {
+            // Frames until one is shown (a new stream starts at a key frame).
+            const qsizetype shown_before = pictures.size();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    server->tick();
+                    return pictures.size() > shown_before;
+                },
+                10000));
+            const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage picture = ctrl.view_picture().copy();
+            ASSERT_EQ(picture.size(), c.area.size());
+            EXPECT_TRUE(shown.copy(c.area) == picture) << c.view.width() << " frame " << frame;
+            for (const QPoint bar : c.bars)
+                EXPECT_EQ(shown.pixelColor(bar), QColor(Qt::black)) << bar.x() << "," << bar.y();
+            if (frame == 0)
+                first = picture;
+            else
+                EXPECT_TRUE(picture != first) << c.view.width() << " frame " << frame;
+            clock.advance_ms(200);
+        }
+        ctrl.disconnect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 0; }, 10000));
     }
 }
 
