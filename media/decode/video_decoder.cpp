@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace vestra {
@@ -30,13 +31,43 @@ struct VideoDecoder::Private
     FramePtr frame{av_frame_alloc()};
     FramePtr received{av_frame_alloc()};
     PacketPtr packet{av_packet_alloc()};
+    // The payload's padded copy, reused while the decoder holds no reference to it.
+    AVBufferRef *payload = nullptr;
     QString error;
     SwsContext *scaler = nullptr; // kept while the picture size stays
     bool waiting_for_key = true;
     bool have_frame = false;
     qint64 pictures = 0;
 
-    ~Private() { sws_freeContext(scaler); }
+    ~Private()
+    {
+        sws_freeContext(scaler);
+        av_buffer_unref(&payload);
+    }
+
+    // FFmpeg reads ahead of the data for speed, so the copy carries zeroed padding.
+    bool fill_packet(QByteArrayView bytes)
+    {
+        const std::size_t size = std::size_t(bytes.size());
+        const std::size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (!payload || !av_buffer_is_writable(payload) || payload->size < needed) {
+            // Room to grow: key frames come larger than the frames between them.
+            const std::size_t capacity =
+                std::max(needed + needed / 2, payload ? std::size_t(payload->size) : 0);
+            av_buffer_unref(&payload);
+            payload = av_buffer_alloc(capacity);
+            if (!payload)
+                return false;
+        }
+        std::memcpy(payload->data, bytes.data(), size);
+        std::memset(payload->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        packet->buf = av_buffer_ref(payload);
+        if (!packet->buf)
+            return false;
+        packet->data = payload->data;
+        packet->size = int(size);
+        return true;
+    }
 
     int receive_all()
     {
@@ -91,10 +122,8 @@ int VideoDecoder::decode(const PacketHeader &header, QByteArrayView payload)
             return 0;
         d_->waiting_for_key = false;
     }
-    // FFmpeg reads ahead of the data for speed, so the copy carries zeroed padding.
-    if (av_new_packet(d_->packet.get(), int(payload.size())) < 0)
+    if (!d_->fill_packet(payload))
         return 0;
-    std::memcpy(d_->packet->data, payload.data(), size_t(payload.size()));
     if (header.key())
         d_->packet->flags |= AV_PKT_FLAG_KEY;
     const int sent = avcodec_send_packet(d_->context.get(), d_->packet.get());

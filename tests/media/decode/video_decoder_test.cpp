@@ -1,9 +1,16 @@
 #include "media/decode/video_decoder.h"
 #include "media/decode/video_encoder.h"
+#include "tests/support/files.h"
+#include "tests/support/tool_run.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace vestra {
 namespace {
@@ -102,6 +109,83 @@ TEST(VideoDecoder, StartsAtAJpegFrameWhateverItsTypeBits)
             << i;
     decoder.reset();
     EXPECT_EQ(decoder.decode(header, encoder.encode(test_picture(QSize(160, 120), 3))->data), 1);
+}
+
+// An mp4v elementary stream cut into one packet per picture at its picture
+// start codes; the headers before the first picture go with it.
+std::vector<QByteArray> pictures_of(const QByteArray &stream)
+{
+    const QByteArray start("\x00\x00\x01\xb6", 4);
+    std::vector<QByteArray> packets;
+    qsizetype from = 0;
+    qsizetype at = stream.indexOf(start);
+    while (at >= 0) {
+        const qsizetype next = stream.indexOf(start, at + 4);
+        const qsizetype end = next < 0 ? stream.size() : next;
+        packets.push_back(stream.mid(from, end - from));
+        from = end;
+        at = next;
+    }
+    return packets;
+}
+
+// The picture's planes packed, as the ffmpeg tool writes raw yuv420p.
+QByteArray packed_yuv420(const AVFrame &frame)
+{
+    QByteArray bytes;
+    for (int p = 0; p < 3; ++p) {
+        const int width = p == 0 ? frame.width : (frame.width + 1) / 2;
+        const int height = p == 0 ? frame.height : (frame.height + 1) / 2;
+        for (int y = 0; y < height; ++y)
+            bytes.append(reinterpret_cast<const char *>(frame.data[p] + y * frame.linesize[p]),
+                         width);
+    }
+    return bytes;
+}
+
+TEST(VideoDecoder, EveryPictureEqualsTheToolsDecoding)
+{
+    // Key frames every third picture, so packets grow and shrink in turn.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pictures.m4v"_qs);
+    const auto made = testing::run_tool(u"ffmpeg"_qs, {u"-hide_banner"_qs,
+                                                       u"-loglevel"_qs,
+                                                       u"error"_qs,
+                                                       u"-f"_qs,
+                                                       u"lavfi"_qs,
+                                                       u"-i"_qs,
+                                                       u"testsrc2=s=176x144:r=10"_qs,
+                                                       u"-frames:v"_qs,
+                                                       u"12"_qs,
+                                                       u"-c:v"_qs,
+                                                       u"mpeg4"_qs,
+                                                       u"-g"_qs,
+                                                       u"3"_qs,
+                                                       u"-bf"_qs,
+                                                       u"0"_qs,
+                                                       u"-q:v"_qs,
+                                                       u"2"_qs,
+                                                       u"-f"_qs,
+                                                       u"m4v"_qs,
+                                                       path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+    const auto decoded =
+        testing::run_tool(u"ffmpeg"_qs, {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs,
+                                         u"m4v"_qs, u"-i"_qs, path, u"-f"_qs, u"rawvideo"_qs,
+                                         u"-pix_fmt"_qs, u"yuv420p"_qs, u"-"_qs});
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err.constData();
+    const qsizetype picture_bytes = 176 * 144 * 3 / 2;
+    ASSERT_EQ(decoded.out.size(), 12 * picture_bytes);
+
+    const std::vector<QByteArray> packets = pictures_of(testing::read_bytes(path));
+    ASSERT_EQ(packets.size(), 12u);
+    VideoDecoder decoder("mp4v");
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        ASSERT_EQ(decoder.decode(video_header("mp4v", i % 3 == 0), packets[i]), 1) << i;
+        EXPECT_EQ(packed_yuv420(*decoder.frame()),
+                  decoded.out.mid(qsizetype(i) * picture_bytes, picture_bytes))
+            << "picture " << i;
+    }
 }
 
 TEST(VideoDecoder, UnknownCodecIsNotOpen)
