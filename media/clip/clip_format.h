@@ -100,6 +100,7 @@ struct PacketHeader
     bool valid() const { return size != 0 && stream != StreamKind::none && payload_length() >= 0; }
     // Packet time in local milliseconds: UTC stamps move by the zone's standard offset.
     qint64 time_ms(qint64 zone_offset_s) const;
+    friend bool operator==(const PacketHeader &, const PacketHeader &) = default;
 };
 
 // Interprets a packet header from the packet's first bytes. The extension is
