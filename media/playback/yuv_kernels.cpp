@@ -17,6 +17,8 @@ const char *kernel_path_name(KernelPath path)
         return "ssse3";
     case KernelPath::avx2:
         return "avx2";
+    case KernelPath::avx512bw:
+        return "avx512bw";
     }
     return "?";
 }
@@ -30,6 +32,8 @@ std::vector<KernelPath> supported_kernel_paths()
         paths.push_back(KernelPath::ssse3);
     if (avx2_row_kernels() && __builtin_cpu_supports("avx2"))
         paths.push_back(KernelPath::avx2);
+    if (avx512bw_row_kernels() && __builtin_cpu_supports("avx512bw"))
+        paths.push_back(KernelPath::avx512bw);
 #endif
     return paths;
 }
@@ -162,6 +166,8 @@ const RowKernels &row_kernels(KernelPath path)
         chosen = ssse3_row_kernels();
     else if (path == KernelPath::avx2)
         chosen = avx2_row_kernels();
+    else if (path == KernelPath::avx512bw)
+        chosen = avx512bw_row_kernels();
     return chosen ? *chosen : portable;
 }
 

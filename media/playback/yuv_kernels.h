@@ -14,6 +14,7 @@ enum class KernelPath {
     portable,
     ssse3,
     avx2,
+    avx512bw,
 };
 
 const char *kernel_path_name(KernelPath path);
@@ -71,5 +72,6 @@ void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int fro
 // The vector forms (yuv_kernels_x86.cpp); null where not built.
 const RowKernels *ssse3_row_kernels();
 const RowKernels *avx2_row_kernels();
+const RowKernels *avx512bw_row_kernels();
 
 } // namespace vestra

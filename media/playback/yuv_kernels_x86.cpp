@@ -1,4 +1,4 @@
-// The vector forms of the row operations, built for SSSE3 and AVX2 whatever
+// The vector forms of the row operations, built for SSSE3, AVX2 and AVX-512BW whatever
 // the compiler's baseline: they run only when the processor says it has them.
 #include "media/playback/scaling_taps.h"
 #include "media/playback/yuv_kernels.h"
@@ -13,6 +13,7 @@ namespace {
 
 #define VESTRA_SSSE3 __attribute__((target("ssse3")))
 #define VESTRA_AVX2 __attribute__((target("avx2")))
+#define VESTRA_AVX512BW __attribute__((target("avx2,avx512f,avx512bw")))
 
 // ---- SSSE3: 16 samples or 8 pixels a step
 
@@ -413,6 +414,166 @@ VESTRA_AVX2 void to_rgb32_avx2(const uint8_t *y, const uint8_t *u, const uint8_t
     }
 }
 
+// ---- AVX-512BW: 64 samples or 64 pixels a step; row ends go to the AVX2 forms
+
+// Packing within 128-bit lanes leaves the quarters of lo and hi interleaved:
+// put them back in order.
+VESTRA_AVX512BW inline __m512i packed_in_order_avx512(__m512i lo, __m512i hi)
+{
+    return _mm512_permutexvar_epi64(_mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0),
+                                    _mm512_packus_epi16(lo, hi));
+}
+
+VESTRA_AVX512BW void blend_avx512(const uint8_t *first, const uint8_t *second, int weight,
+                                  int width, uint8_t *out)
+{
+    const __m512i weights = _mm512_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    const __m512i round7 = _mm512_set1_epi16(256);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i a = _mm512_loadu_si512(first + x);
+        const __m512i b = _mm512_loadu_si512(second + x);
+        // Unpacking and packing within each 128-bit lane keeps the order.
+        const __m512i lo =
+            _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weights), round7);
+        const __m512i hi =
+            _mm512_mulhrs_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weights), round7);
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(lo, hi));
+    }
+    blend_avx2(first + x, second + x, weight, width - x, out + x);
+}
+
+VESTRA_AVX512BW void halve_avx512(const uint8_t *in, int width, uint8_t *out)
+{
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i zero = _mm512_setzero_si512();
+    int x = 0;
+    for (; 2 * x + 128 <= width; x += 64) {
+        const __m512i a = _mm512_loadu_si512(in + 2 * x);
+        const __m512i b = _mm512_loadu_si512(in + 2 * x + 64);
+        const __m512i lo = _mm512_avg_epu16(_mm512_maddubs_epi16(a, ones), zero);
+        const __m512i hi = _mm512_avg_epu16(_mm512_maddubs_epi16(b, ones), zero);
+        _mm512_storeu_si512(out + x, packed_in_order_avx512(lo, hi));
+    }
+    halve_avx2(in + 2 * x, width - 2 * x, out + x);
+}
+
+// As blended_pairs_ssse3; without a horizontal add, the pairs are summed to
+// 32 bits and packed back within each lane, which keeps their order.
+VESTRA_AVX512BW inline __m512i blended_pairs_avx512(const uint8_t *first, const uint8_t *second,
+                                                    __m512i weights)
+{
+    const __m512i a = _mm512_loadu_si512(first);
+    const __m512i b = _mm512_loadu_si512(second);
+    const __m512i ones = _mm512_set1_epi16(1);
+    // Each blended sample is at most 255 * 128: positive as a signed 16-bit value.
+    const __m512i lo =
+        _mm512_madd_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weights), ones);
+    const __m512i hi =
+        _mm512_madd_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weights), ones);
+    const __m512i sums = _mm512_packus_epi32(lo, hi);
+    return _mm512_srli_epi16(_mm512_add_epi16(sums, _mm512_set1_epi16(128)), 8);
+}
+
+VESTRA_AVX512BW void blend_halve_avx512(const uint8_t *first, const uint8_t *second, int weight,
+                                        int width, uint8_t *out)
+{
+    const __m512i weights = _mm512_set1_epi16(int16_t((weight << 8) | (128 - weight)));
+    int x = 0;
+    for (; 2 * x + 128 <= width; x += 64) {
+        const __m512i lo = blended_pairs_avx512(first + 2 * x, second + 2 * x, weights);
+        const __m512i hi = blended_pairs_avx512(first + 2 * x + 64, second + 2 * x + 64, weights);
+        _mm512_storeu_si512(out + x, packed_in_order_avx512(lo, hi));
+    }
+    blend_halve_avx2(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
+}
+
+struct RgbConstants512
+{
+    __m512i y_mul, v_to_r, u_to_g, v_to_g, u_to_b, bias, half, alpha;
+};
+
+VESTRA_AVX512BW inline RgbConstants512 rgb_constants_avx512(const YuvCoefficients &c)
+{
+    return {_mm512_set1_epi16(int16_t(c.y_mul)),
+            _mm512_set1_epi16(c.v_to_r),
+            _mm512_set1_epi16(c.u_to_g),
+            _mm512_set1_epi16(c.v_to_g),
+            _mm512_set1_epi16(c.u_to_b),
+            _mm512_set1_epi16(c.bias),
+            _mm512_set1_epi16(128),
+            _mm512_set1_epi16(255)};
+}
+
+// 32 pixels from luma and chroma terms, as in store_pixels_avx2: in each
+// 128-bit lane, pixels 0-3 come out in low and 4-7 in high.
+VESTRA_AVX512BW inline void pixels_avx512(__m512i yy, __m512i to_b, __m512i to_g, __m512i to_r,
+                                          const RgbConstants512 &k, __m512i &low, __m512i &high)
+{
+    const __m512i b = _mm512_srai_epi16(_mm512_adds_epi16(yy, to_b), 6);
+    const __m512i g = _mm512_srai_epi16(_mm512_sub_epi16(yy, to_g), 6);
+    const __m512i r = _mm512_srai_epi16(_mm512_adds_epi16(yy, to_r), 6);
+    const __m512i br = _mm512_packus_epi16(b, r);
+    const __m512i ga = _mm512_packus_epi16(g, k.alpha);
+    const __m512i bg = _mm512_unpacklo_epi8(br, ga);
+    const __m512i ra = _mm512_unpackhi_epi8(br, ga);
+    low = _mm512_unpacklo_epi16(bg, ra);
+    high = _mm512_unpackhi_epi16(bg, ra);
+}
+
+// Colour shared by pixel pairs: 64 pixels a step, as to_rgb32_avx2_pairs.
+VESTRA_AVX512BW void to_rgb32_avx512_pairs(const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                                           int width, const YuvCoefficients &c, uint8_t *out)
+{
+    const RgbConstants512 k = rgb_constants_avx512(c);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        // Lane i of a holds pixels 16i to 16i + 7, of b 16i + 8 to 16i + 15.
+        const __m512i luma = _mm512_loadu_si512(y + x);
+        const __m512i yy_a =
+            _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(luma, luma), k.y_mul), k.bias);
+        const __m512i yy_b =
+            _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(luma, luma), k.y_mul), k.bias);
+        // Lane i holds colour samples 8i to 8i + 7: those of pixels 16i to 16i + 15.
+        const __m512i cu = _mm512_sub_epi16(
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(u + x / 2))),
+            k.half);
+        const __m512i cv = _mm512_sub_epi16(
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x / 2))),
+            k.half);
+        const __m512i to_b = _mm512_mullo_epi16(cu, k.u_to_b);
+        const __m512i to_g =
+            _mm512_add_epi16(_mm512_mullo_epi16(cu, k.u_to_g), _mm512_mullo_epi16(cv, k.v_to_g));
+        const __m512i to_r = _mm512_mullo_epi16(cv, k.v_to_r);
+        __m512i a_low, a_high, b_low, b_high;
+        pixels_avx512(yy_a, _mm512_unpacklo_epi16(to_b, to_b), _mm512_unpacklo_epi16(to_g, to_g),
+                      _mm512_unpacklo_epi16(to_r, to_r), k, a_low, a_high);
+        pixels_avx512(yy_b, _mm512_unpackhi_epi16(to_b, to_b), _mm512_unpackhi_epi16(to_g, to_g),
+                      _mm512_unpackhi_epi16(to_r, to_r), k, b_low, b_high);
+        // Lane i of the pixels 16i to 16i + 15 is a_low, a_high, b_low, b_high
+        // lane i: a 4 x 4 transposition of lanes.
+        const __m512i a01 = _mm512_shuffle_i64x2(a_low, a_high, 0x44);
+        const __m512i a23 = _mm512_shuffle_i64x2(a_low, a_high, 0xee);
+        const __m512i b01 = _mm512_shuffle_i64x2(b_low, b_high, 0x44);
+        const __m512i b23 = _mm512_shuffle_i64x2(b_low, b_high, 0xee);
+        uint8_t *to = out + 4 * x;
+        _mm512_storeu_si512(to, _mm512_shuffle_i64x2(a01, b01, 0x88));
+        _mm512_storeu_si512(to + 64, _mm512_shuffle_i64x2(a01, b01, 0xdd));
+        _mm512_storeu_si512(to + 128, _mm512_shuffle_i64x2(a23, b23, 0x88));
+        _mm512_storeu_si512(to + 192, _mm512_shuffle_i64x2(a23, b23, 0xdd));
+    }
+    to_rgb32_avx2_pairs(y + x, u + x / 2, v + x / 2, width - x, c, out + 4 * x);
+}
+
+VESTRA_AVX512BW void to_rgb32_avx512(const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                                     int width, int chroma_shift, const YuvCoefficients &c,
+                                     uint8_t *out)
+{
+    if (chroma_shift == 1)
+        return to_rgb32_avx512_pairs(y, u, v, width, c, out);
+    to_rgb32_avx2(y, u, v, width, chroma_shift, c, out);
+}
+
 } // namespace
 
 const RowKernels *ssse3_row_kernels()
@@ -429,6 +590,14 @@ const RowKernels *avx2_row_kernels()
     return &kernels;
 }
 
+const RowKernels *avx512bw_row_kernels()
+{
+    // Resizing across gathers its samples by 16-byte blocks: wider steps gain nothing there.
+    static const RowKernels kernels{blend_avx512, halve_avx512, blend_halve_avx512, across_avx2,
+                                    to_rgb32_avx512};
+    return &kernels;
+}
+
 } // namespace vestra
 
 #else
@@ -441,6 +610,11 @@ const RowKernels *ssse3_row_kernels()
 }
 
 const RowKernels *avx2_row_kernels()
+{
+    return nullptr;
+}
+
+const RowKernels *avx512bw_row_kernels()
 {
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -155,10 +156,17 @@ TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStandInEveryForm)
     }
 }
 
+class VectorForm : public ::testing::TestWithParam<KernelPath>
+{};
+
 // Noise shows any sample taken from the wrong place: every vector form must
 // give the portable form's bytes, row ends and single pixels included.
-TEST(YuvFrameScaling, EveryFormGivesThePortableFormsBytes)
+TEST_P(VectorForm, GivesThePortableFormsBytes)
 {
+    const KernelPath path = GetParam();
+    const std::vector<KernelPath> supported = supported_kernel_paths();
+    if (std::find(supported.begin(), supported.end(), path) == supported.end())
+        GTEST_SKIP() << "this processor or build lacks the " << kernel_path_name(path) << " form";
     const Case cases[] = {
         {yuv420, {704, 480}, 0, {322, 251}, {}, 0},  {yuv420, {704, 480}, 16, {206, 140}, {}, 0},
         {yuvj420, {704, 480}, 0, {}, {}, 0},         {yuv420, {67, 45}, 9, {}, {}, 0},
@@ -182,21 +190,26 @@ TEST(YuvFrameScaling, EveryFormGivesThePortableFormsBytes)
         const QImage want_next = PictureScaler(KernelPath::portable).scale(*next.frame, c.box);
         ASSERT_FALSE(want_first.isNull());
         ASSERT_NE(want_first, want_next);
-        for (const KernelPath path : supported_kernel_paths()) {
-            SCOPED_TRACE(testing::Message() << kernel_path_name(path) << " " << c.source.width()
-                                            << "x" << c.source.height() << " into " << c.box.width()
-                                            << "x" << c.box.height());
-            PictureScaler scaler(path);
-            QImage picture = scaler.scale(*first.frame, c.box);
-            EXPECT_EQ(picture, want_first);
-            // Then into the same picture, from tables already built.
-            ASSERT_TRUE(scaler.scale_into(*next.frame, c.box, picture));
-            EXPECT_EQ(picture, want_next);
-            ASSERT_TRUE(scaler.scale_into(*first.frame, c.box, picture));
-            EXPECT_EQ(picture, want_first);
-        }
+        SCOPED_TRACE(testing::Message()
+                     << kernel_path_name(path) << " " << c.source.width() << "x"
+                     << c.source.height() << " into " << c.box.width() << "x" << c.box.height());
+        PictureScaler scaler(path);
+        QImage picture = scaler.scale(*first.frame, c.box);
+        EXPECT_EQ(picture, want_first);
+        // Then into the same picture, from tables already built.
+        ASSERT_TRUE(scaler.scale_into(*next.frame, c.box, picture));
+        EXPECT_EQ(picture, want_next);
+        ASSERT_TRUE(scaler.scale_into(*first.frame, c.box, picture));
+        EXPECT_EQ(picture, want_first);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(YuvFrameScaling, VectorForm,
+                         ::testing::Values(KernelPath::ssse3, KernelPath::avx2,
+                                           KernelPath::avx512bw),
+                         [](const ::testing::TestParamInfo<KernelPath> &form) {
+                             return std::string(kernel_path_name(form.param));
+                         });
 
 } // namespace
 } // namespace vestra
