@@ -139,9 +139,17 @@ bool ClipReader::read_ahead(qint64 offset, char *data, qint64 length)
 
 std::optional<ClipPacket> ClipReader::read_packet(qint64 offset)
 {
+    ClipPacket packet;
+    if (!read_packet_into(offset, packet))
+        return std::nullopt;
+    return packet;
+}
+
+bool ClipReader::read_packet_into(qint64 offset, ClipPacket &packet)
+{
     char size_bytes[4];
     if (!read_ahead(offset, size_bytes, sizeof size_bytes))
-        return std::nullopt;
+        return false;
     const qint64 length = qint64(quint32(quint8(size_bytes[0])) << 24 | quint8(size_bytes[1]) << 16
                                  | quint8(size_bytes[2]) << 8 | quint8(size_bytes[3]))
                           + 4;
@@ -150,25 +158,33 @@ std::optional<ClipPacket> ClipReader::read_packet(qint64 offset)
     if (offset + length > file_size_ && file_.isOpen())
         file_size_ = file_.size();
     if (length < packet_base_size || offset + length > file_size_)
-        return std::nullopt;
-    ClipPacket packet;
+        return false;
     packet.offset = offset;
+    // Keeps the memory of the packet before when nothing else shares it.
     packet.bytes.resize(length);
     if (!read_ahead(offset, packet.bytes.data(), length))
-        return std::nullopt;
+        return false;
     auto header = parse_packet_header(packet.bytes);
     if (!header || !header->valid())
-        return std::nullopt;
+        return false;
     packet.header = std::move(*header);
-    return packet;
+    return true;
 }
 
 std::optional<ClipPacket> ClipReader::next_packet()
 {
-    auto packet = read_packet(cursor_);
-    if (packet)
-        cursor_ += packet->bytes.size();
+    ClipPacket packet;
+    if (!next_packet_into(packet))
+        return std::nullopt;
     return packet;
+}
+
+bool ClipReader::next_packet_into(ClipPacket &packet)
+{
+    if (!read_packet_into(cursor_, packet))
+        return false;
+    cursor_ += packet.bytes.size();
+    return true;
 }
 
 std::optional<PacketHeader> ClipReader::probe_header(qint64 offset, qint64 file_size)

@@ -79,6 +79,9 @@ public:
     std::optional<ClipPacket> read_packet(qint64 offset);
     // Packets one after another from the first, or from where seek put the cursor.
     std::optional<ClipPacket> next_packet();
+    // As next_packet, into packet, whose memory is kept for the next one; false
+    // where next_packet() gives nothing.
+    bool next_packet_into(ClipPacket &packet);
     void seek(qint64 offset) { cursor_ = offset; }
     // The header of the packet at the cursor, read without its payload; the
     // cursor moves past the packet. Nothing where next_packet() gives nothing.
@@ -88,6 +91,7 @@ public:
     ClipScan scan();
 
 private:
+    bool read_packet_into(qint64 offset, ClipPacket &packet);
     bool open_file(const QString &path, qint64 zone_offset_s);
     bool read_at(qint64 offset, char *data, qint64 length);
     // The header at offset from its first bytes, which hold all but a long

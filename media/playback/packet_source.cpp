@@ -15,13 +15,12 @@ std::unique_ptr<ClipSource> ClipSource::open(const QString &path, qint64 zone_of
     return source;
 }
 
-std::optional<TimedPacket> ClipSource::next()
+bool ClipSource::next(TimedPacket &packet)
 {
-    auto packet = reader_.next_packet();
-    if (!packet)
-        return std::nullopt;
-    const qint64 time = reader_.time_ms(packet->header);
-    return TimedPacket{std::move(*packet), time};
+    if (!reader_.next_packet_into(packet.packet))
+        return false;
+    packet.time_ms = reader_.time_ms(packet.packet.header);
+    return true;
 }
 
 void ClipSource::rewind()

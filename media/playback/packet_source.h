@@ -21,8 +21,8 @@ public:
     virtual ~PacketSource() = default;
     virtual qint64 start_ms() const = 0;
     virtual qint64 end_ms() const = 0;
-    // The next packet; nothing at the end.
-    virtual std::optional<TimedPacket> next() = 0;
+    // The next packet into packet, whose memory may be reused; false at the end.
+    virtual bool next(TimedPacket &packet) = 0;
     // Back to the very first packet.
     virtual void rewind() = 0;
     // Puts the cursor on the last seek point at or before time_ms (the first
@@ -40,7 +40,7 @@ public:
 
     qint64 start_ms() const override { return scan_.start_ms; }
     qint64 end_ms() const override { return scan_.end_ms; }
-    std::optional<TimedPacket> next() override;
+    bool next(TimedPacket &packet) override;
     void rewind() override;
     void seek(qint64 time_ms) override;
     ClipKind kind() const { return reader_.kind(); }

@@ -34,12 +34,13 @@ std::unique_ptr<PeriodSource> PeriodSource::open(const QStringList &files, qint6
     return source;
 }
 
-std::optional<TimedPacket> PeriodSource::next()
+bool PeriodSource::next(TimedPacket &packet)
 {
     auto read = files_.next();
     if (!read || read->time_ms > end_ms_)
-        return std::nullopt;
-    return TimedPacket{std::move(read->packet), read->time_ms};
+        return false;
+    packet = TimedPacket{std::move(read->packet), read->time_ms};
+    return true;
 }
 
 void PeriodSource::seek(qint64 time_ms)

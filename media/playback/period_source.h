@@ -22,7 +22,7 @@ public:
 
     qint64 start_ms() const override { return start_ms_; }
     qint64 end_ms() const override { return end_ms_; }
-    std::optional<TimedPacket> next() override;
+    bool next(TimedPacket &packet) override;
     void rewind() override { seek(start_ms_); }
     void seek(qint64 time_ms) override;
 

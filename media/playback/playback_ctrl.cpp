@@ -69,7 +69,7 @@ void PlaybackCtrl::close_media()
     source_.reset(); // closes the file
     video_.reset();
     sound_.reset();
-    pending_.reset();
+    pending_ = false;
     picture_ = QImage();
     position_ms_ = picture_time_ms_ = 0;
     invalidate_map();
@@ -78,7 +78,7 @@ void PlaybackCtrl::close_media()
 void PlaybackCtrl::rewind()
 {
     source_->rewind();
-    pending_.reset();
+    pending_ = false;
     if (video_)
         video_->reset();
     position_ms_ = source_->start_ms();
@@ -409,13 +409,13 @@ void PlaybackCtrl::tick()
     bool new_picture = false;
     for (;;) {
         if (!pending_)
-            pending_ = source_->next();
+            pending_ = source_->next(packet_);
         if (!pending_)
             break;
-        if (pending_->time_ms > now)
+        if (packet_.time_ms > now)
             break;
-        new_picture |= decode(*pending_, true);
-        pending_.reset();
+        pending_ = false;
+        new_picture |= decode(packet_, true);
     }
     // Pictures that were due together are all decoded; only the latest is shown.
     if (new_picture)
@@ -429,13 +429,12 @@ bool PlaybackCtrl::show_next_picture()
 {
     for (;;) {
         if (!pending_)
-            pending_ = source_->next();
+            pending_ = source_->next(packet_);
         if (!pending_)
             return false;
-        const TimedPacket packet = std::move(*pending_);
-        pending_.reset();
-        position_ms_ = packet.time_ms;
-        if (decode(packet, false)) {
+        pending_ = false;
+        position_ms_ = packet_.time_ms;
+        if (decode(packet_, false)) {
             present();
             return true;
         }
@@ -454,14 +453,14 @@ int PlaybackCtrl::seek_to_ms(qint64 time_ms)
         return playback_result::nothing_open;
     const qint64 target = std::clamp(time_ms, source_->start_ms(), source_->end_ms());
     source_->seek(target);
-    pending_.reset();
+    pending_ = false;
     if (video_)
         video_->reset();
     audio_->stop();
     bool new_picture = false;
-    while ((pending_ = source_->next()) && pending_->time_ms <= target) {
-        new_picture |= decode(*pending_, false);
-        pending_.reset();
+    while ((pending_ = source_->next(packet_)) && packet_.time_ms <= target) {
+        pending_ = false;
+        new_picture |= decode(packet_, false);
     }
     if (new_picture)
         present();

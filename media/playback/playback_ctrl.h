@@ -262,7 +262,9 @@ private:
     QByteArray sound_tag_;
     PictureScaler scaler_;
     QTimer timer_;
-    std::optional<TimedPacket> pending_; // read but not yet due
+    // Read but not yet due while pending_; its memory serves the next packet.
+    TimedPacket packet_;
+    bool pending_ = false;
     QString file_name_;
     QString status_text_;
     QImage picture_;

@@ -131,6 +131,36 @@ TEST_F(ClipReaderTest, ReadsPacketsFromOffsetNPlus25)
     }
 }
 
+// One packet read into again and again: a shorter packet after a longer one
+// must come out whole and alone, and a copy taken before must keep its bytes.
+TEST_F(ClipReaderTest, ReadingIntoOnePacketGivesEachPacketAsWritten)
+{
+    const QByteArray payloads[] = {QByteArray(3000, 'k'), "d1", QByteArray(5000, 'e')};
+    const QByteArray packets[] = {
+        packet("mp4v", 0x01, 0, 100, 5, {}, payloads[0]),
+        packet("mp4v", 0x10, 0, 100, 45, {}, payloads[1]),
+        packet("mp4v", 0x10, 0, 100, 85, {}, payloads[2]),
+    };
+    const QString path = write_clip(u"into.hgd"_qs, header_box(0, layout_byte(1)) + packets[0]
+                                                        + packets[1] + packets[2]);
+    ClipReader reader;
+    ASSERT_TRUE(reader.open(path, 0));
+    ClipPacket into;
+    QByteArray held;
+    qint64 offset = 25;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reader.next_packet_into(into)) << i;
+        EXPECT_EQ(into.offset, offset) << i;
+        EXPECT_EQ(into.bytes, packets[i]) << i;
+        EXPECT_EQ(into.payload(), payloads[i]) << i;
+        if (i == 0)
+            held = into.bytes;
+        offset += packets[i].size();
+    }
+    EXPECT_EQ(held, packets[0]);
+    EXPECT_FALSE(reader.next_packet_into(into));
+}
+
 TEST_F(ClipReaderTest, ScanFindsSeekPointsAndTimeRange)
 {
     // mp4v: key frames only. Local stamps so times read as stored.
