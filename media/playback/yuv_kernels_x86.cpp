@@ -260,14 +260,10 @@ VESTRA_AVX2 inline __m256i across_two_avx2(const uint8_t *in, const Blocks &bloc
     return _mm256_mulhrs_epi16(_mm256_maddubs_epi16(pairs, weights), _mm256_set1_epi16(512));
 }
 
-VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+// The blocks from b on.
+VESTRA_AVX2 inline void across_blocks_avx2(const uint8_t *in, const Blocks &blocks, int b,
+                                           uint8_t *out)
 {
-    if (!taps.has_blocks()) {
-        portable_rows::across(in, taps, out);
-        return;
-    }
-    const Blocks blocks(taps);
-    int b = 0;
     for (; b + 4 <= blocks.count; b += 4) {
         // Packing gives blocks b, b + 2 | b + 1, b + 3: put them in order.
         const __m256i packed =
@@ -286,6 +282,15 @@ VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t 
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * b),
                          _mm_packus_epi16(values, values));
     }
+}
+
+VESTRA_AVX2 void across_avx2(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+{
+    if (!taps.has_blocks()) {
+        portable_rows::across(in, taps, out);
+        return;
+    }
+    across_blocks_avx2(in, Blocks(taps), 0, out);
 }
 
 template <int Shift> VESTRA_AVX2 inline __m256i chroma16_avx2(const uint8_t *c)
@@ -488,6 +493,36 @@ VESTRA_AVX512BW void blend_halve_avx512(const uint8_t *first, const uint8_t *sec
     blend_halve_avx2(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
 }
 
+// Blocks b to b + 3, one per 128-bit lane, each from its own 16 samples.
+VESTRA_AVX512BW inline __m512i across_four_avx512(const uint8_t *in, const Blocks &blocks, int b)
+{
+    const auto samples_at = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.base[b + k]));
+    };
+    __m512i samples = _mm512_castsi128_si512(samples_at(0));
+    samples = _mm512_inserti32x4(samples, samples_at(1), 1);
+    samples = _mm512_inserti32x4(samples, samples_at(2), 2);
+    samples = _mm512_inserti32x4(samples, samples_at(3), 3);
+    const __m512i pairs = _mm512_shuffle_epi8(samples, _mm512_loadu_si512(blocks.pairs + 16 * b));
+    const __m512i weights = _mm512_loadu_si512(blocks.weights + 16 * b);
+    return _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pairs, weights), _mm512_set1_epi16(512));
+}
+
+VESTRA_AVX512BW void across_avx512(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
+{
+    if (!taps.has_blocks()) {
+        portable_rows::across(in, taps, out);
+        return;
+    }
+    const Blocks blocks(taps);
+    int b = 0;
+    for (; b + 8 <= blocks.count; b += 8)
+        _mm512_storeu_si512(out + 8 * b,
+                            packed_in_order_avx512(across_four_avx512(in, blocks, b),
+                                                   across_four_avx512(in, blocks, b + 4)));
+    across_blocks_avx2(in, blocks, b, out);
+}
+
 struct RgbConstants512
 {
     __m512i y_mul, v_to_r, u_to_g, v_to_g, u_to_b, bias, half, alpha;
@@ -592,8 +627,7 @@ const RowKernels *avx2_row_kernels()
 
 const RowKernels *avx512bw_row_kernels()
 {
-    // Resizing across gathers its samples by 16-byte blocks: wider steps gain nothing there.
-    static const RowKernels kernels{blend_avx512, halve_avx512, blend_halve_avx512, across_avx2,
+    static const RowKernels kernels{blend_avx512, halve_avx512, blend_halve_avx512, across_avx512,
                                     to_rgb32_avx512};
     return &kernels;
 }
