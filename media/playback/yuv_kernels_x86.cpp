@@ -557,24 +557,30 @@ VESTRA_AVX512BW inline void pixels_avx512(__m512i yy, __m512i to_b, __m512i to_g
 }
 
 // Colour shared by pixel pairs: 64 pixels a step, as to_rgb32_avx2_pairs.
+// Groups of 4 pixels (and their 2 colour samples) are dealt to the 128-bit
+// lanes up front, group 4j + i to lane i: the in-lane unpacking then leaves
+// the pixels in order, with no lane transposition before storing.
 VESTRA_AVX512BW void to_rgb32_avx512_pairs(const uint8_t *y, const uint8_t *u, const uint8_t *v,
                                            int width, const YuvCoefficients &c, uint8_t *out)
 {
     const RgbConstants512 k = rgb_constants_avx512(c);
+    const __m512i dealt = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        // Lane i of a holds pixels 16i to 16i + 7, of b 16i + 8 to 16i + 15.
-        const __m512i luma = _mm512_loadu_si512(y + x);
+        // Lane i of a holds groups i and 4 + i, of b groups 8 + i and 12 + i.
+        const __m512i luma = _mm512_permutexvar_epi32(dealt, _mm512_loadu_si512(y + x));
         const __m512i yy_a =
             _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(luma, luma), k.y_mul), k.bias);
         const __m512i yy_b =
             _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(luma, luma), k.y_mul), k.bias);
-        // Lane i holds colour samples 8i to 8i + 7: those of pixels 16i to 16i + 15.
+        // Lane i holds the colour samples of groups i, 4 + i, 8 + i and 12 + i.
         const __m512i cu = _mm512_sub_epi16(
-            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(u + x / 2))),
+            _mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(_mm256_loadu_si256(
+                                                reinterpret_cast<const __m256i *>(u + x / 2)))),
             k.half);
         const __m512i cv = _mm512_sub_epi16(
-            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x / 2))),
+            _mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(_mm256_loadu_si256(
+                                                reinterpret_cast<const __m256i *>(v + x / 2)))),
             k.half);
         const __m512i to_b = _mm512_mullo_epi16(cu, k.u_to_b);
         const __m512i to_g =
@@ -585,17 +591,11 @@ VESTRA_AVX512BW void to_rgb32_avx512_pairs(const uint8_t *y, const uint8_t *u, c
                       _mm512_unpacklo_epi16(to_r, to_r), k, a_low, a_high);
         pixels_avx512(yy_b, _mm512_unpackhi_epi16(to_b, to_b), _mm512_unpackhi_epi16(to_g, to_g),
                       _mm512_unpackhi_epi16(to_r, to_r), k, b_low, b_high);
-        // Lane i of the pixels 16i to 16i + 15 is a_low, a_high, b_low, b_high
-        // lane i: a 4 x 4 transposition of lanes.
-        const __m512i a01 = _mm512_shuffle_i64x2(a_low, a_high, 0x44);
-        const __m512i a23 = _mm512_shuffle_i64x2(a_low, a_high, 0xee);
-        const __m512i b01 = _mm512_shuffle_i64x2(b_low, b_high, 0x44);
-        const __m512i b23 = _mm512_shuffle_i64x2(b_low, b_high, 0xee);
         uint8_t *to = out + 4 * x;
-        _mm512_storeu_si512(to, _mm512_shuffle_i64x2(a01, b01, 0x88));
-        _mm512_storeu_si512(to + 64, _mm512_shuffle_i64x2(a01, b01, 0xdd));
-        _mm512_storeu_si512(to + 128, _mm512_shuffle_i64x2(a23, b23, 0x88));
-        _mm512_storeu_si512(to + 192, _mm512_shuffle_i64x2(a23, b23, 0xdd));
+        _mm512_storeu_si512(to, a_low);
+        _mm512_storeu_si512(to + 64, a_high);
+        _mm512_storeu_si512(to + 128, b_low);
+        _mm512_storeu_si512(to + 192, b_high);
     }
     to_rgb32_avx2_pairs(y + x, u + x / 2, v + x / 2, width - x, c, out + 4 * x);
 }
