@@ -3,20 +3,28 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vestra {
 
 ClipSequence::ClipSequence(QStringList files, qint64 zone_offset_s)
     : files_(std::move(files))
     , zone_offset_s_(zone_offset_s)
-{}
+{
+    sizes_.reserve(std::size_t(files_.size()));
+    for (const QString &file : files_)
+        sizes_.push_back(QFileInfo(file).size());
+}
+
+qint64 ClipSequence::total_bytes() const
+{
+    return std::accumulate(sizes_.begin(), sizes_.end(), qint64(0));
+}
 
 void ClipSequence::seek(qsizetype file, std::optional<qint64> offset)
 {
     current_ = std::clamp<qsizetype>(file, 0, files_.size());
-    bytes_before_ = 0;
-    for (qsizetype i = 0; i < current_; ++i)
-        bytes_before_ += QFileInfo(files_[i]).size();
+    bytes_before_ = std::accumulate(sizes_.begin(), sizes_.begin() + current_, qint64(0));
     open_ = false;
     if (current_ < files_.size() && !open_current(offset))
         next_file();
@@ -34,7 +42,7 @@ bool ClipSequence::open_current(std::optional<qint64> offset)
 
 void ClipSequence::next_file()
 {
-    bytes_before_ += QFileInfo(files_[current_]).size();
+    bytes_before_ += sizes_[std::size_t(current_)];
     ++current_;
     open_ = false;
 }

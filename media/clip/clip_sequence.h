@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace vestra {
 
@@ -28,6 +29,8 @@ public:
     ClipSequence(QStringList files, qint64 zone_offset_s);
 
     const QStringList &files() const { return files_; }
+    // The files' sizes together, as they were when the run was made.
+    qint64 total_bytes() const;
     // Reading goes on in file at offset, or at its first packet.
     void seek(qsizetype file, std::optional<qint64> offset = std::nullopt);
     // Nothing once the last file is done.
@@ -38,6 +41,7 @@ private:
     void next_file();
 
     QStringList files_;
+    std::vector<qint64> sizes_; // taken once: seeks and progress need them again and again
     qint64 zone_offset_s_ = 0;
     qsizetype current_ = 0;
     bool open_ = false;

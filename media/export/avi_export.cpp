@@ -207,8 +207,7 @@ bool AviExport::Private::probe()
     }
     size = QSize(frame->width, frame->height);
 
-    for (const QString &clip : files.files())
-        total_bytes += QFileInfo(clip).size();
+    total_bytes = files.total_bytes();
     start_at = key.read_to - key.packet.bytes.size();
     written_to = start_at;
     return true;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,17 +175,15 @@ TEST_F(DoorCaptureTest, StillPicturesOfAnInactivePanelSkipATickWhileBusy)
 // picture give none.
 TEST(PictureFromBytes, LoadsAtItsOwnSizeOrAtTheGivenOne)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "no ffmpeg tool";
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(u"still.jpg"_qs);
-    ASSERT_EQ(testing::run_tool(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+    ASSERT_EQ(
+        testing::run_tool(u"ffmpeg"_qs, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
                                          u"color=c=red:s=352x240"_qs, u"-vf"_qs,
                                          u"drawbox=x=176:y=0:w=176:h=240:color=blue:t=fill"_qs,
                                          u"-frames:v"_qs, u"1"_qs, u"-y"_qs, jpeg})
-                  .exit_code,
-              0);
+            .exit_code,
+        0);
     QFile file(jpeg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
