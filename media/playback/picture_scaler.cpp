@@ -154,11 +154,11 @@ bool PictureScaler::set_up(const Setup &setup)
             for (auto &spare : plane.spare)
                 spare.assign(std::size_t(plane.width) + row_slack, 0);
             plane.out.assign(std::size_t(target_width) + row_slack, 0);
-            // Where most target rows share their source rows with the one
-            // before (colour rows of 4:2:0, enlarging), each source row is
-            // resized across once and the resized rows are blended.
+            // Enlarging, where target rows share their source rows, each
+            // source row is resized across once and the resized rows are
+            // blended. Otherwise blending first resizes fewer rows.
             const int source_height = shifted_up(setup.height, shift_y);
-            plane.across_first = plane.resized_across && 4 * target.height() > 3 * source_height;
+            plane.across_first = plane.resized_across && target.height() > source_height;
             for (auto &cached : plane.cached)
                 cached.assign(plane.across_first ? std::size_t(target_width) + row_slack : 0, 0);
         }
