@@ -77,7 +77,7 @@ bool ClipReader::open_file(const QString &path, qint64 zone_offset_s)
     kind_ = ClipKind::none;
     zone_offset_s_ = zone_offset_s;
     path_ = path;
-    // Unbuffered: the scan reads a few bytes per packet and must not pull in payloads.
+    // Unbuffered: packets and headers are read through our own window (read_ahead).
     file_.setFileName(path_);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error_ = u"cannot open %1: %2"_qs.arg(path_, file_.errorString());
@@ -193,7 +193,9 @@ std::optional<PacketHeader> ClipReader::probe_header(qint64 offset, qint64 file_
         return std::nullopt;
     char probe[packet_probe_size];
     const qint64 want = std::min<qint64>(packet_probe_size, file_size - offset);
-    if (!read_at(offset, probe, want))
+    // Through the window: one call for the headers of many small packets
+    // costs less than a call for each, even with their payloads copied.
+    if (!read_ahead(offset, probe, want))
         return std::nullopt;
     auto header = parse_packet_header(QByteArrayView(probe, want));
     if (!header || header->size == 0 || offset + header->total_length() > file_size

@@ -87,7 +87,7 @@ public:
     // cursor moves past the packet. Nothing where next_packet() gives nothing.
     std::optional<PacketHeader> next_header();
 
-    // Walks the packet headers only; payloads are skipped, not read.
+    // Walks the packet headers only; payloads are not parsed.
     ClipScan scan();
 
 private:
@@ -98,7 +98,7 @@ private:
     // sound extension; nothing for a packet that is not whole before file_size.
     std::optional<PacketHeader> probe_header(qint64 offset, qint64 file_size);
     // Reads through a window of the file kept from the last read, so packets
-    // read one after another cost one call per window rather than two each.
+    // or headers read one after another cost one call per window, not one each.
     bool read_ahead(qint64 offset, char *data, qint64 length);
 
     QFile file_;
