@@ -3,6 +3,7 @@
 #include "media/playback/scaling_taps.h"
 #include "media/playback/yuv_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -464,13 +465,16 @@ VESTRA_AVX512BW void halve_avx512(const uint8_t *in, int width, uint8_t *out)
     halve_avx2(in + 2 * x, width - 2 * x, out + x);
 }
 
+// The lowest n bits (0 to 64): the bytes of a masked load or store.
+VESTRA_AVX512BW inline __mmask64 low_bits(int n)
+{
+    return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
+}
+
 // As blended_pairs_ssse3; without a horizontal add, the pairs are summed to
 // 32 bits and packed back within each lane, which keeps their order.
-VESTRA_AVX512BW inline __m512i blended_pairs_avx512(const uint8_t *first, const uint8_t *second,
-                                                    __m512i weights)
+VESTRA_AVX512BW inline __m512i blended_pairs_avx512(__m512i a, __m512i b, __m512i weights)
 {
-    const __m512i a = _mm512_loadu_si512(first);
-    const __m512i b = _mm512_loadu_si512(second);
     const __m512i ones = _mm512_set1_epi16(1);
     // Each blended sample is at most 255 * 128: positive as a signed 16-bit value.
     const __m512i lo =
@@ -487,11 +491,27 @@ VESTRA_AVX512BW void blend_halve_avx512(const uint8_t *first, const uint8_t *sec
     const __m512i weights = _mm512_set1_epi16(int16_t((weight << 8) | (128 - weight)));
     int x = 0;
     for (; 2 * x + 128 <= width; x += 64) {
-        const __m512i lo = blended_pairs_avx512(first + 2 * x, second + 2 * x, weights);
-        const __m512i hi = blended_pairs_avx512(first + 2 * x + 64, second + 2 * x + 64, weights);
+        const __m512i lo = blended_pairs_avx512(_mm512_loadu_si512(first + 2 * x),
+                                                _mm512_loadu_si512(second + 2 * x), weights);
+        const __m512i hi = blended_pairs_avx512(_mm512_loadu_si512(first + 2 * x + 64),
+                                                _mm512_loadu_si512(second + 2 * x + 64), weights);
         _mm512_storeu_si512(out + x, packed_in_order_avx512(lo, hi));
     }
-    blend_halve_avx2(first + 2 * x, second + 2 * x, weight, width - 2 * x, out + x);
+    // The row's end through masks: nothing past it is read or written.
+    const int pairs = (width - 2 * x) / 2; // 0 to 63
+    if (pairs > 0) {
+        const __mmask64 low = low_bits(2 * pairs);
+        const __mmask64 high = low_bits(std::max(2 * pairs - 64, 0));
+        const __m512i lo =
+            blended_pairs_avx512(_mm512_maskz_loadu_epi8(low, first + 2 * x),
+                                 _mm512_maskz_loadu_epi8(low, second + 2 * x), weights);
+        const __m512i hi =
+            blended_pairs_avx512(_mm512_maskz_loadu_epi8(high, first + 2 * x + 64),
+                                 _mm512_maskz_loadu_epi8(high, second + 2 * x + 64), weights);
+        _mm512_mask_storeu_epi8(out + x, low_bits(pairs), packed_in_order_avx512(lo, hi));
+    }
+    if (width & 1)
+        portable_rows::blend(first + width - 1, second + width - 1, weight, 1, out + x + pairs);
 }
 
 // Blocks b to b + 3, one per 128-bit lane, each from its own 16 samples.
@@ -605,6 +625,39 @@ VESTRA_AVX512BW inline void pixels_avx512(__m512i yy, __m512i to_b, __m512i to_g
     high = _mm512_unpackhi_epi16(bg, ra);
 }
 
+struct Pixels64
+{
+    __m512i quarter[4]; // 16 pixels each, in order
+};
+
+// 64 pixels from their luma and the 32 colour samples each of u and v.
+VESTRA_AVX512BW inline Pixels64 pixels64_avx512(__m512i luma, __m256i u, __m256i v,
+                                                const RgbConstants512 &k)
+{
+    const __m512i dealt = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Lane i of a holds groups i and 4 + i, of b groups 8 + i and 12 + i.
+    luma = _mm512_permutexvar_epi32(dealt, luma);
+    const __m512i yy_a =
+        _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(luma, luma), k.y_mul), k.bias);
+    const __m512i yy_b =
+        _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(luma, luma), k.y_mul), k.bias);
+    // Lane i holds the colour samples of groups i, 4 + i, 8 + i and 12 + i.
+    const __m512i cu =
+        _mm512_sub_epi16(_mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(u)), k.half);
+    const __m512i cv =
+        _mm512_sub_epi16(_mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(v)), k.half);
+    const __m512i to_b = _mm512_mullo_epi16(cu, k.u_to_b);
+    const __m512i to_g =
+        _mm512_add_epi16(_mm512_mullo_epi16(cu, k.u_to_g), _mm512_mullo_epi16(cv, k.v_to_g));
+    const __m512i to_r = _mm512_mullo_epi16(cv, k.v_to_r);
+    Pixels64 pixels;
+    pixels_avx512(yy_a, _mm512_unpacklo_epi16(to_b, to_b), _mm512_unpacklo_epi16(to_g, to_g),
+                  _mm512_unpacklo_epi16(to_r, to_r), k, pixels.quarter[0], pixels.quarter[1]);
+    pixels_avx512(yy_b, _mm512_unpackhi_epi16(to_b, to_b), _mm512_unpackhi_epi16(to_g, to_g),
+                  _mm512_unpackhi_epi16(to_r, to_r), k, pixels.quarter[2], pixels.quarter[3]);
+    return pixels;
+}
+
 // Colour shared by pixel pairs: 64 pixels a step, as to_rgb32_avx2_pairs.
 // Groups of 4 pixels (and their 2 colour samples) are dealt to the 128-bit
 // lanes up front, group 4j + i to lane i: the in-lane unpacking then leaves
@@ -613,40 +666,27 @@ VESTRA_AVX512BW void to_rgb32_avx512_pairs(const uint8_t *y, const uint8_t *u, c
                                            int width, const YuvCoefficients &c, uint8_t *out)
 {
     const RgbConstants512 k = rgb_constants_avx512(c);
-    const __m512i dealt = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        // Lane i of a holds groups i and 4 + i, of b groups 8 + i and 12 + i.
-        const __m512i luma = _mm512_permutexvar_epi32(dealt, _mm512_loadu_si512(y + x));
-        const __m512i yy_a =
-            _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpacklo_epi8(luma, luma), k.y_mul), k.bias);
-        const __m512i yy_b =
-            _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_unpackhi_epi8(luma, luma), k.y_mul), k.bias);
-        // Lane i holds the colour samples of groups i, 4 + i, 8 + i and 12 + i.
-        const __m512i cu = _mm512_sub_epi16(
-            _mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(_mm256_loadu_si256(
-                                                reinterpret_cast<const __m256i *>(u + x / 2)))),
-            k.half);
-        const __m512i cv = _mm512_sub_epi16(
-            _mm512_permutexvar_epi32(dealt, _mm512_cvtepu8_epi16(_mm256_loadu_si256(
-                                                reinterpret_cast<const __m256i *>(v + x / 2)))),
-            k.half);
-        const __m512i to_b = _mm512_mullo_epi16(cu, k.u_to_b);
-        const __m512i to_g =
-            _mm512_add_epi16(_mm512_mullo_epi16(cu, k.u_to_g), _mm512_mullo_epi16(cv, k.v_to_g));
-        const __m512i to_r = _mm512_mullo_epi16(cv, k.v_to_r);
-        __m512i a_low, a_high, b_low, b_high;
-        pixels_avx512(yy_a, _mm512_unpacklo_epi16(to_b, to_b), _mm512_unpacklo_epi16(to_g, to_g),
-                      _mm512_unpacklo_epi16(to_r, to_r), k, a_low, a_high);
-        pixels_avx512(yy_b, _mm512_unpackhi_epi16(to_b, to_b), _mm512_unpackhi_epi16(to_g, to_g),
-                      _mm512_unpackhi_epi16(to_r, to_r), k, b_low, b_high);
-        uint8_t *to = out + 4 * x;
-        _mm512_storeu_si512(to, a_low);
-        _mm512_storeu_si512(to + 64, a_high);
-        _mm512_storeu_si512(to + 128, b_low);
-        _mm512_storeu_si512(to + 192, b_high);
+        const Pixels64 pixels =
+            pixels64_avx512(_mm512_loadu_si512(y + x),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(u + x / 2)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v + x / 2)), k);
+        for (int i = 0; i < 4; ++i)
+            _mm512_storeu_si512(out + 4 * x + 64 * i, pixels.quarter[i]);
     }
-    to_rgb32_avx2_pairs(y + x, u + x / 2, v + x / 2, width - x, c, out + 4 * x);
+    // The row's end through masks: nothing past it is read or written.
+    const int rest = width - x; // 0 to 63
+    if (rest == 0)
+        return;
+    const __mmask64 colour = low_bits((rest + 1) / 2);
+    const Pixels64 pixels =
+        pixels64_avx512(_mm512_maskz_loadu_epi8(low_bits(rest), y + x),
+                        _mm512_castsi512_si256(_mm512_maskz_loadu_epi8(colour, u + x / 2)),
+                        _mm512_castsi512_si256(_mm512_maskz_loadu_epi8(colour, v + x / 2)), k);
+    for (int i = 0; 16 * i < rest; ++i)
+        _mm512_mask_storeu_epi8(out + 4 * x + 64 * i, low_bits(4 * std::min(16, rest - 16 * i)),
+                                pixels.quarter[i]);
 }
 
 VESTRA_AVX512BW void to_rgb32_avx512(const uint8_t *y, const uint8_t *u, const uint8_t *v,
