@@ -273,13 +273,14 @@ void PictureScaler::convert_resized(const AVFrame &frame, QImage &picture)
         plane.cached_row[0] = plane.cached_row[1] = -1;
     uint8_t *out = picture.bits();
     const std::ptrdiff_t out_stride = picture.bytesPerLine();
-    for (int y = 0; y < picture.height(); ++y) {
+    // Whole blocks of 16 pixels: our rows and the picture's have room for them.
+    const int width = padded_width(picture.width());
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
         const uint8_t *luma = resized_row(0, frame, y);
         const uint8_t *u = resized_row(1, frame, y);
         const uint8_t *v = resized_row(2, frame, y);
-        // Whole blocks of 16 pixels: our rows and the picture's have room for them.
-        kernels_.to_rgb32(luma, u, v, padded_width(picture.width()), chroma_shift_x_, colours_,
-                          out + y * out_stride);
+        kernels_.to_rgb32(luma, u, v, width, chroma_shift_x_, colours_, out + y * out_stride);
     }
 }
 
@@ -287,12 +288,14 @@ void PictureScaler::convert_own_size(const AVFrame &frame, QImage &picture) cons
 {
     uint8_t *out = picture.bits();
     const std::ptrdiff_t out_stride = picture.bytesPerLine();
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width();
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
         const std::ptrdiff_t chroma_row = y >> chroma_shift_y_;
         kernels_.to_rgb32(frame.data[0] + y * std::ptrdiff_t(frame.linesize[0]),
                           frame.data[1] + chroma_row * frame.linesize[1],
-                          frame.data[2] + chroma_row * frame.linesize[2], picture.width(),
-                          chroma_shift_x_, colours_, out + y * out_stride);
+                          frame.data[2] + chroma_row * frame.linesize[2], width, chroma_shift_x_,
+                          colours_, out + y * out_stride);
     }
 }
 
