@@ -62,45 +62,31 @@ void AcrossTaps::set_widths(int src, int halvings, int dst)
     }
 
     const int count = (dst + block - 1) / block;
-    const int wide_count = (dst + wide_block - 1) / wide_block;
     block_base.assign(std::size_t(count), 0);
     block_pairs.assign(std::size_t(count) * 2 * block, 0);
-    block_weights.assign(std::size_t(wide_count) * 2 * wide_block, 0);
-    wide_base.assign(std::size_t(wide_count), 0);
-    wide_pairs.assign(std::size_t(wide_count) * 2 * wide_block, 0);
-    bool blocks_fit = true;
-    bool wide_blocks_fit = true;
-    for (int d = 0; d < wide_count * wide_block; ++d) {
-        // Output d's pair and weights stand at 2 * d in every table.
-        const auto at = std::size_t(2 * d);
-        if (d >= dst) {
-            block_weights[at] = 64;
-            continue;
+    block_weights.assign(std::size_t(count) * 2 * block, 0);
+    for (int b = 0; b < count; ++b) {
+        const int base = index[std::size_t(b * block)];
+        block_base[std::size_t(b)] = base;
+        for (int j = 0; j < block; ++j) {
+            const int d = b * block + j;
+            const std::size_t at = std::size_t(b * 2 * block + 2 * j);
+            if (d >= dst) {
+                block_weights[at] = 64;
+                continue;
+            }
+            const int offset = index[std::size_t(d)] - base;
+            if (offset + 1 >= 16) {
+                block_base.clear();
+                block_pairs.clear();
+                block_weights.clear();
+                return;
+            }
+            block_pairs[at] = uint8_t(offset);
+            block_pairs[at + 1] = uint8_t(offset + 1);
+            block_weights[at] = int8_t(64 - weight[std::size_t(d)]);
+            block_weights[at + 1] = int8_t(weight[std::size_t(d)]);
         }
-        const int from = index[std::size_t(d)];
-        if (d % block == 0)
-            block_base[std::size_t(d / block)] = from;
-        if (d % wide_block == 0)
-            wide_base[std::size_t(d / wide_block)] = from;
-        const int offset = from - block_base[std::size_t(d / block)];
-        const int wide_offset = from - wide_base[std::size_t(d / wide_block)];
-        blocks_fit = blocks_fit && offset + 1 < 2 * block;
-        wide_blocks_fit = wide_blocks_fit && wide_offset + 1 < 2 * wide_block;
-        block_pairs[at] = uint8_t(offset);
-        block_pairs[at + 1] = uint8_t(offset + 1);
-        wide_pairs[at] = uint8_t(wide_offset);
-        wide_pairs[at + 1] = uint8_t(wide_offset + 1);
-        block_weights[at] = int8_t(64 - weight[std::size_t(d)]);
-        block_weights[at + 1] = int8_t(weight[std::size_t(d)]);
-    }
-    if (!blocks_fit) {
-        block_base.clear();
-        block_pairs.clear();
-        block_weights.clear();
-    }
-    if (!blocks_fit || !wide_blocks_fit) {
-        wide_base.clear();
-        wide_pairs.clear();
     }
 }
 

@@ -27,8 +27,7 @@ std::vector<RowTap> row_taps(int src_height, int dst_height);
 // one readable sample past its end.
 struct AcrossTaps
 {
-    static constexpr int block = 8;       // outputs per block
-    static constexpr int wide_block = 32; // outputs per wide block
+    static constexpr int block = 8; // outputs per block
 
     int source_width = 0;
     int halved = 0;
@@ -39,19 +38,13 @@ struct AcrossTaps
     // byte shuffles picking each output's pair, and the pair's weights
     // (first's share, second's share). Empty when a block would reach past
     // 16 samples; the last block's spare outputs repeat the first sample.
-    // The weights run on to whole wide blocks.
     std::vector<int32_t> block_base;
     std::vector<uint8_t> block_pairs;
     std::vector<int8_t> block_weights;
-    // Wide blocks of 32 outputs drawn from the 64 samples at their base, for
-    // byte permutes across a whole register; empty when the blocks are.
-    std::vector<int32_t> wide_base;
-    std::vector<uint8_t> wide_pairs;
 
     void set_widths(int src, int halvings, int dst);
     bool has_blocks() const { return !block_base.empty(); }
     int blocks() const { return int(block_base.size()); }
-    int wide_blocks() const { return int(wide_base.size()); }
 };
 
 } // namespace vestra

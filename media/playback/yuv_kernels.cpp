@@ -19,8 +19,6 @@ const char *kernel_path_name(KernelPath path)
         return "avx2";
     case KernelPath::avx512bw:
         return "avx512bw";
-    case KernelPath::avx512vbmi:
-        return "avx512vbmi";
     }
     return "?";
 }
@@ -36,9 +34,6 @@ std::vector<KernelPath> supported_kernel_paths()
         paths.push_back(KernelPath::avx2);
     if (avx512bw_row_kernels() && __builtin_cpu_supports("avx512bw"))
         paths.push_back(KernelPath::avx512bw);
-    if (avx512vbmi_row_kernels() && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vbmi"))
-        paths.push_back(KernelPath::avx512vbmi);
 #endif
     return paths;
 }
@@ -173,8 +168,6 @@ const RowKernels &row_kernels(KernelPath path)
         chosen = avx2_row_kernels();
     else if (path == KernelPath::avx512bw)
         chosen = avx512bw_row_kernels();
-    else if (path == KernelPath::avx512vbmi)
-        chosen = avx512vbmi_row_kernels();
     return chosen ? *chosen : portable;
 }
 

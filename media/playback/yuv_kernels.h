@@ -15,7 +15,6 @@ enum class KernelPath {
     ssse3,
     avx2,
     avx512bw,
-    avx512vbmi, // AVX-512BW with whole-register byte permutes
 };
 
 const char *kernel_path_name(KernelPath path);
@@ -46,7 +45,7 @@ struct RowKernels
     // blend and halve in one pass, rounding once.
     void (*blend_halve)(const uint8_t *first, const uint8_t *second, int weight, int width,
                         uint8_t *out);
-    // Resizes a row across; in must be readable 64 samples past its last sample,
+    // Resizes a row across; in must be readable 16 samples past its last sample,
     // and out writable up to a whole block of 8 outputs.
     void (*across)(const uint8_t *in, const AcrossTaps &taps, uint8_t *out);
     // width pixels to B, G, R, 255 bytes; U and V hold one sample per
@@ -74,6 +73,5 @@ void to_rgb32_from(const uint8_t *y, const uint8_t *u, const uint8_t *v, int fro
 const RowKernels *ssse3_row_kernels();
 const RowKernels *avx2_row_kernels();
 const RowKernels *avx512bw_row_kernels();
-const RowKernels *avx512vbmi_row_kernels();
 
 } // namespace vestra

@@ -1,4 +1,4 @@
-// The vector forms of the row operations, built for SSSE3, AVX2, AVX-512BW and VBMI whatever
+// The vector forms of the row operations, built for SSSE3, AVX2 and AVX-512BW whatever
 // the compiler's baseline: they run only when the processor says it has them.
 #include "media/playback/scaling_taps.h"
 #include "media/playback/yuv_kernels.h"
@@ -15,7 +15,6 @@ namespace {
 #define VESTRA_SSSE3 __attribute__((target("ssse3")))
 #define VESTRA_AVX2 __attribute__((target("avx2")))
 #define VESTRA_AVX512BW __attribute__((target("avx2,avx512f,avx512bw")))
-#define VESTRA_AVX512VBMI __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 
 // ---- SSSE3: 16 samples or 8 pixels a step
 
@@ -544,54 +543,6 @@ VESTRA_AVX512BW void across_avx512(const uint8_t *in, const AcrossTaps &taps, ui
     across_blocks_avx2(in, blocks, b, out);
 }
 
-// ---- AVX-512 VBMI: resizing across gathers 32 outputs' pairs with one byte permute
-
-struct WideBlocks
-{
-    const int32_t *base;
-    const uint8_t *pairs;
-    const int8_t *weights;
-    int count;
-    explicit WideBlocks(const AcrossTaps &taps)
-        : base(taps.wide_base.data())
-        , pairs(taps.wide_pairs.data())
-        , weights(taps.block_weights.data())
-        , count(taps.wide_blocks())
-    {}
-};
-
-VESTRA_AVX512VBMI inline __m512i across_wide_avx512vbmi(const uint8_t *in, const WideBlocks &blocks,
-                                                        int w)
-{
-    const __m512i samples = _mm512_loadu_si512(in + blocks.base[w]);
-    const __m512i pairs =
-        _mm512_permutexvar_epi8(_mm512_loadu_si512(blocks.pairs + 64 * w), samples);
-    const __m512i weights = _mm512_loadu_si512(blocks.weights + 64 * w);
-    return _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pairs, weights), _mm512_set1_epi16(512));
-}
-
-VESTRA_AVX512VBMI void across_avx512vbmi(const uint8_t *in, const AcrossTaps &taps, uint8_t *out)
-{
-    if (taps.wide_blocks() == 0) {
-        across_avx512(in, taps, out);
-        return;
-    }
-    const WideBlocks blocks(taps);
-    const int outputs = taps.dst_width;
-    int w = 0;
-    for (; 32 * (w + 2) <= outputs; w += 2)
-        _mm512_storeu_si512(out + 32 * w,
-                            packed_in_order_avx512(across_wide_avx512vbmi(in, blocks, w),
-                                                   across_wide_avx512vbmi(in, blocks, w + 1)));
-    if (w < blocks.count) {
-        const __m512i low = across_wide_avx512vbmi(in, blocks, w);
-        const __m512i high = w + 1 < blocks.count ? across_wide_avx512vbmi(in, blocks, w + 1) : low;
-        const int rest = outputs - 32 * w; // 1 to 63
-        _mm512_mask_storeu_epi8(out + 32 * w, (__mmask64(1) << rest) - 1,
-                                packed_in_order_avx512(low, high));
-    }
-}
-
 struct RgbConstants512
 {
     __m512i y_mul, v_to_r, u_to_g, v_to_g, u_to_b, bias, half, alpha;
@@ -721,13 +672,6 @@ const RowKernels *avx512bw_row_kernels()
     return &kernels;
 }
 
-const RowKernels *avx512vbmi_row_kernels()
-{
-    static const RowKernels kernels{blend_avx512, halve_avx512, blend_halve_avx512,
-                                    across_avx512vbmi, to_rgb32_avx512};
-    return &kernels;
-}
-
 } // namespace vestra
 
 #else
@@ -745,11 +689,6 @@ const RowKernels *avx2_row_kernels()
 }
 
 const RowKernels *avx512bw_row_kernels()
-{
-    return nullptr;
-}
-
-const RowKernels *avx512vbmi_row_kernels()
 {
     return nullptr;
 }

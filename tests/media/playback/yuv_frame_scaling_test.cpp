@@ -206,7 +206,7 @@ TEST_P(VectorForm, GivesThePortableFormsBytes)
 
 INSTANTIATE_TEST_SUITE_P(YuvFrameScaling, VectorForm,
                          ::testing::Values(KernelPath::ssse3, KernelPath::avx2,
-                                           KernelPath::avx512bw, KernelPath::avx512vbmi),
+                                           KernelPath::avx512bw),
                          [](const ::testing::TestParamInfo<KernelPath> &form) {
                              return std::string(kernel_path_name(form.param));
                          });
