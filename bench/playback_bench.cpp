@@ -10,12 +10,19 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 using namespace vestra;
 using namespace vestra::bench;
+
+// Rounds of each run. The machine's other load moves single figures by
+// several per cent, the tool's most: more rounds bring the least of each
+// nearer its undisturbed figure, and the ratio within each round shows the spread.
+constexpr int rounds = 5;
 
 // Plays the clip at speed "as fast as possible" into a view of the given size;
 // returns the pictures shown.
@@ -61,14 +68,20 @@ int main(int argc, char **argv)
     BestTimes ours_player, ours_full, ff_decode, ff_scaled;
     qint64 player_pictures = 0;
     qint64 full_pictures = 0;
-    for (int round = 0; round < 3; ++round) {
-        player_pictures = play_clip(clip.clip, player, ours_player);
+    std::vector<double> round_ratios; // ours into the player / ffmpeg decoding, processor time
+    for (int round = 0; round < rounds; ++round) {
+        BestTimes ours_round, ff_round;
+        player_pictures = play_clip(clip.clip, player, ours_round);
         full_pictures = play_clip(clip.clip, clip.size, ours_full);
-        time_ffmpeg(decode_only, ff_decode);
+        const bool decoded = time_ffmpeg(decode_only, ff_round);
         time_ffmpeg(scaled, ff_scaled);
+        ours_player.take(ours_round.wall, ours_round.cpu);
+        ff_decode.take(ff_round.wall, ff_round.cpu);
+        if (player_pictures > 0 && decoded)
+            round_ratios.push_back(ours_round.cpu / ff_round.cpu);
     }
     // Processor time is what the ratios use: wall time swings on a shared machine.
-    std::printf("%-62s %9s %9s\n", "best of 3", "wall ms", "cpu ms");
+    std::printf("%-62s %9s %9s\n", qPrintable(u"best of %1"_qs.arg(rounds)), "wall ms", "cpu ms");
     print_row(u"ours, %1 pictures into a %2 view"_qs.arg(player_pictures).arg(size_text(player)),
               ours_player);
     print_row(u"ours, %1 pictures into a %2 view"_qs.arg(full_pictures).arg(size_text(clip.size)),
@@ -86,5 +99,12 @@ int main(int argc, char **argv)
     ratio("decode only:", player, ours_player, ff_decode);
     ratio("decode only:", clip.size, ours_full, ff_decode);
     ratio("decode and scale:", player, ours_player, ff_scaled);
+    if (!round_ratios.empty()) {
+        std::sort(round_ratios.begin(), round_ratios.end());
+        std::printf("ours (%s view) / ffmpeg decode only, round by round: cpu median %.3f, "
+                    "%.3f to %.3f\n",
+                    qPrintable(size_text(player)), round_ratios[round_ratios.size() / 2],
+                    round_ratios.front(), round_ratios.back());
+    }
     return 0;
 }
