@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         if (!whole)
             break;
-        if (buffer.pending() > vestra::MessageBuffer::kMaxBytes)
+        if (buffer.pending() > vestra::kMaxMessageBytes)
             __builtin_trap();
     }
     // The client's side: a broadcast, perhaps a door event.

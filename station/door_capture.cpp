@@ -132,8 +132,9 @@ QImage DoorCapture::picture_from_bytes(const QByteArray &bytes, QSize size)
     // fractions are slower than decoding it whole): the smallest of those that
     // still fills size, and a smooth scale the rest of the way.
     const QSize whole = reader.size();
+    const bool jpeg = reader.format() == "jpeg";
     int divisor = 1;
-    while (reader.format() == "jpeg" && divisor < 8 && whole.width() / (divisor * 2) >= size.width()
+    while (jpeg && divisor < 8 && whole.width() / (divisor * 2) >= size.width()
            && whole.height() / (divisor * 2) >= size.height())
         divisor *= 2;
     if (divisor > 1)

@@ -93,6 +93,8 @@ void Vestra::show_video()
     video_->setObjectName(QStringLiteral("Vita"));
     video_->setVisible(panel_.FormOnFocus());
     rec_->installEventFilter(this);
+    // Stills are loaded at the label's size, whatever moves it.
+    still_->installEventFilter(this);
     capture->set_still_size(still_->size());
     connect(capture, &DoorCapture::still_changed, this, &Vestra::show_still);
     connect(capture, &DoorCapture::rec_changed, this, &Vestra::show_rec);
@@ -134,6 +136,8 @@ bool Vestra::eventFilter(QObject *watched, QEvent *event)
         panel_.placement().mic_clicked();
     } else if (watched == rec_ && type == QEvent::MouseButtonPress && panel_.capture()) {
         panel_.capture()->Label6_Click(0);
+    } else if (watched == still_ && type == QEvent::Resize && panel_.capture()) {
+        panel_.capture()->set_still_size(still_->size());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -183,8 +187,6 @@ void Vestra::show_talk()
     const QSize video = placement.video_area();
     video_->setGeometry(twips_rect(0, 0, video.width(), video.height()));
     still_->setGeometry(still_area(video));
-    if (panel_.capture())
-        panel_.capture()->set_still_size(still_->size());
 }
 
 void Vestra::build_widgets()

@@ -216,7 +216,7 @@ std::optional<PacketHeader> ClipReader::next_header()
         return std::nullopt;
     if (header->payload_offset() > packet_probe_size) {
         QByteArray whole(header->payload_offset(), Qt::Uninitialized);
-        if (!read_at(cursor_, whole.data(), whole.size()))
+        if (!read_ahead(cursor_, whole.data(), whole.size()))
             return std::nullopt;
         header = parse_packet_header(whole);
         if (!header || !header->valid())

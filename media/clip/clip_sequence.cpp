@@ -49,21 +49,29 @@ void ClipSequence::next_file()
 
 std::optional<SequencedPacket> ClipSequence::next()
 {
+    SequencedPacket read;
+    if (!next_into(read))
+        return std::nullopt;
+    return read;
+}
+
+bool ClipSequence::next_into(SequencedPacket &read)
+{
     while (current_ < files_.size()) {
         if (!open_ && !open_current(std::nullopt)) {
             next_file();
             continue;
         }
-        std::optional<ClipPacket> read = reader_.next_packet();
-        if (!read) {
+        if (!reader_.next_packet_into(read.packet)) {
             next_file();
             continue;
         }
-        const qint64 time_ms = reader_.time_ms(read->header);
-        const qint64 read_to = bytes_before_ + read->offset + read->bytes.size();
-        return SequencedPacket{std::move(*read), time_ms, current_, read_to};
+        read.time_ms = reader_.time_ms(read.packet.header);
+        read.file = current_;
+        read.read_to = bytes_before_ + read.packet.offset + read.packet.bytes.size();
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 } // namespace vestra

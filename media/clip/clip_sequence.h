@@ -35,6 +35,9 @@ public:
     void seek(qsizetype file, std::optional<qint64> offset = std::nullopt);
     // Nothing once the last file is done.
     std::optional<SequencedPacket> next();
+    // As next(), into read, whose packet memory is kept for the next one;
+    // false once the last file is done.
+    bool next_into(SequencedPacket &read);
 
 private:
     bool open_current(std::optional<qint64> offset);

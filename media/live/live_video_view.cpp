@@ -3,6 +3,7 @@
 #include "media/live/live_video_ctrl.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace vestra {
 
@@ -41,15 +42,8 @@ void LiveVideoView::paintEvent(QPaintEvent * /*event*/)
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted);
     // The bars beside or above and below the picture; it covers the rest.
-    if (target.left() > 0)
-        painter.fillRect(0, 0, target.left(), height(), Qt::black);
-    if (target.right() < width() - 1)
-        painter.fillRect(target.right() + 1, 0, width() - target.right() - 1, height(), Qt::black);
-    if (target.top() > 0)
-        painter.fillRect(target.left(), 0, target.width(), target.top(), Qt::black);
-    if (target.bottom() < height() - 1)
-        painter.fillRect(target.left(), target.bottom() + 1, target.width(),
-                         height() - target.bottom() - 1, Qt::black);
+    for (const QRect &bar : QRegion(rect()).subtracted(target))
+        painter.fillRect(bar, Qt::black);
     if (fitted == picture.size())
         painter.drawImage(target.topLeft(), picture);
     else

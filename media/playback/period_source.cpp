@@ -1,6 +1,7 @@
 #include "media/playback/period_source.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vestra {
 
@@ -36,10 +37,11 @@ std::unique_ptr<PeriodSource> PeriodSource::open(const QStringList &files, qint6
 
 bool PeriodSource::next(TimedPacket &packet)
 {
-    auto read = files_.next();
-    if (!read || read->time_ms > end_ms_)
+    if (!files_.next_into(read_) || read_.time_ms > end_ms_)
         return false;
-    packet = TimedPacket{std::move(read->packet), read->time_ms};
+    // Traded, not copied: the caller's last packet lends its memory to the next.
+    std::swap(packet.packet, read_.packet);
+    packet.time_ms = read_.time_ms;
     return true;
 }
 

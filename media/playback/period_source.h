@@ -31,6 +31,7 @@ private:
 
     std::vector<ClipScan> scans_; // one a file, for its times and seek points
     ClipSequence files_;
+    SequencedPacket read_; // what files_ reads into
     qint64 start_ms_ = 0;
     qint64 end_ms_ = 0;
 };

@@ -29,7 +29,7 @@ bool MessageBuffer::feed(const QByteArray &bytes, QList<QByteArray> &messages)
         if (broken)
             return false;
         if (end < 0)
-            return buffer_.size() <= kMaxBytes;
+            return buffer_.size() <= kMaxMessageBytes;
         messages.append(buffer_.left(end));
         buffer_.remove(0, end);
     }

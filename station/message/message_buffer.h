@@ -12,12 +12,10 @@ namespace vestra {
 // runs from "@" to CR LF "%" followed by "@" or the end of what has come. A
 // buffer that starts with anything but "@", that ends in CR LF "%" CR LF (a
 // trailing line end, which the message format refuses), or that grows past
-// kMaxBytes without a whole message is broken: the connection is closed.
+// kMaxMessageBytes without a whole message is broken: the connection is closed.
 class MessageBuffer
 {
 public:
-    static constexpr qsizetype kMaxBytes = kMaxMessageBytes;
-
     // Adds bytes and moves every whole message into messages. False when
     // the buffer is broken; the messages before the fault are still given.
     bool feed(const QByteArray &bytes, QList<QByteArray> &messages);

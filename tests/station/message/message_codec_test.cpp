@@ -112,8 +112,7 @@ TEST(MessageBuffer, BrokenStreamsCloseTheConnection)
 
     MessageBuffer buffer;
     QList<QByteArray> messages;
-    EXPECT_TRUE(
-        buffer.feed("@\r\n\x01\r\n" + QByteArray(MessageBuffer::kMaxBytes - 6, 'a'), messages));
+    EXPECT_TRUE(buffer.feed("@\r\n\x01\r\n" + QByteArray(kMaxMessageBytes - 6, 'a'), messages));
     EXPECT_FALSE(buffer.feed("a", messages));
     EXPECT_TRUE(messages.isEmpty());
 }
