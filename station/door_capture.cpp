@@ -2,25 +2,34 @@
 
 #include "common/atomic_save.h"
 #include "common/clock.h"
+#include "media/clip/clip_join.h"
 #include "media/live/http_get.h"
 #include "media/live/live_video_ctrl.h"
+#include "media/recdb/period_files.h"
 #include "media/recdb/recording_database.h"
+#include "station/panel_colour.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 
+#include <limits>
+
 namespace vestra {
 
-const QColor DoorCapture::kRecGrey(0xc0, 0xc0, 0xc0);
-const QColor DoorCapture::kRecRed(0xff, 0x00, 0x00);
-const QColor DoorCapture::kRecOrange(0xff, 0x80, 0x00);
+// REC idles in the grey of the panel's other indicators.
+const QColor DoorCapture::kRecGrey = panel_colour::idle;
+const QColor DoorCapture::kRecRed = panel_colour::red;
+const QColor DoorCapture::kRecOrange = panel_colour::orange;
 
 const QString DoorCapture::kConnectFailed = QStringLiteral(" 無法連線影音伺服器!");
 const QString DoorCapture::kConnected = QStringLiteral(" 影音伺服器已連線!");
 const QString DoorCapture::kFulltimeOff = QStringLiteral(" 關閉全時錄影");
 const QString DoorCapture::kFulltimeOn = QStringLiteral(" 啟動全時錄影");
+const QString DoorCapture::kFulltimeFailed = QStringLiteral(" 全時錄影啟動失敗：");
+const QString DoorCapture::kNoPhoto = QStringLiteral(" 無法取得照片：影音伺服器沒有畫面");
+const QString DoorCapture::kNoClip = QStringLiteral(" 事件錄影沒有收到影像，未存檔");
 
 namespace {
 
@@ -82,8 +91,16 @@ QString DoorCapture::now_name() const
     return current_time().toString(u"yyMMdd-HHmmss"_qs);
 }
 
+QString DoorCapture::temp_folder(int toggle) const
+{
+    return joined(params_.reader_data_folder(), u"temp"_qs + QString::number(toggle));
+}
+
 void DoorCapture::set_up()
 {
+    // What the temporary recordings hold is from an earlier run: never an event of this one.
+    for (int toggle : {0, 1})
+        QDir(temp_folder(toggle)).removeRecursively();
     vita_.set_live_view(false);
     vita_.set_audio_off(true);
     vita_.set_remote_address(params_.video_ip());
@@ -167,20 +184,27 @@ void DoorCapture::still_tick()
 
 void DoorCapture::SnapShot(const QString &file_name)
 {
-    if (vita_.live_view()) {
-        vita_.save_snapshot(1, file_name);
+    const std::optional<qint64> age = vita_.picture_age_ms();
+    if (vita_.live_view() && age && *age <= kFreshPictureMs && vita_.save_snapshot(1, file_name))
         return;
-    }
+    // A still in flight is renewed on the next tick; a photo is not, so
+    // photos never cancel one another however slowly the server answers.
     cancel(inet1_);
-    inet1_ = get(u"/cgi-bin/video.jpg"_qs, kRequestTimeoutMs);
-    HttpGet *request = inet1_;
+    HttpGet *request = get(u"/cgi-bin/video.jpg"_qs, kRequestTimeoutMs);
     connect(request, &HttpGet::finished, this,
             [this, request, file_name](bool ok, const QByteArray &body) {
                 request->deleteLater();
-                inet1_ = nullptr;
-                if (ok && !body.isEmpty())
-                    save_atomically(file_name, body);
+                if (!ok || picture_from_bytes(body).isNull() || !save_atomically(file_name, body))
+                    photo_failed();
             });
+}
+
+void DoorCapture::photo_failed()
+{
+    if (photo_failure_told_)
+        return;
+    photo_failure_told_ = true;
+    emit message(kNoPhoto);
 }
 
 void DoorCapture::set_do(bool high, const QString &channel)
@@ -232,6 +256,7 @@ void DoorCapture::start_rec(const QString &event_type, const QString &cardno)
 
 void DoorCapture::start_photos(const QString &cardno)
 {
+    photo_failure_told_ = false;
     const QString prefix = joined(params_.swipe_folder(), cardno + u'-' + now_name() + u'-');
     if (params_.swipe_photo()) {
         SnapShot(prefix + u"C.jpg"_qs);
@@ -260,13 +285,15 @@ void DoorCapture::photo_tick()
 
 void DoorCapture::start_clip(const QString &event_type)
 {
-    const QString folder = params_.reader_data_folder();
-    const QString into = joined(folder, u"temp"_qs + QString::number(temp_toggle_));
-    const QString other = joined(folder, u"temp"_qs + QString::number(1 - temp_toggle_));
-    vita_.record_folder(into, true);
+    // Both temporary recordings go: the one recorded into must hold this
+    // event's packets and nothing older.
+    for (int toggle : {0, 1}) {
+        const QString folder = temp_folder(toggle);
+        if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
+            return;
+    }
+    vita_.record_folder(temp_folder(temp_toggle_), true);
     vita_.record_name(params_.location(), true);
-    if (QFileInfo::exists(other) && !QDir(other).removeRecursively())
-        return;
     if (!vita_.start_record(3))
         return;
     set_rec(kRecRed, 8);
@@ -317,23 +344,25 @@ void DoorCapture::finish_clip()
 
 void DoorCapture::move_clip()
 {
-    // The clip the recorder just wrote: the newest entry of the temporary database.
-    const QString folder =
-        joined(params_.reader_data_folder(), u"temp"_qs + QString::number(temp_toggle_));
-    const auto database = RecordingDatabase::open(folder, false, nullptr);
+    // Every file the recorder wrote for this event, joined into one clip: a
+    // clip that crosses the hour lies in two.
+    const auto database = RecordingDatabase::open(temp_folder(temp_toggle_), false, nullptr);
     const auto location =
         database ? database->open_location(params_.location(), nullptr) : std::nullopt;
-    const auto entries = location && !location->segments().isEmpty()
-                             ? location->entries(int(location->segments().size()) - 1, nullptr)
-                             : std::nullopt;
-    if (!entries || entries->isEmpty())
+    const auto files = location ? files_in_period(
+                           *location, Period{0, std::numeric_limits<std::uint32_t>::max()}, nullptr)
+                                : std::nullopt;
+    QStringList paths;
+    for (const PeriodFile &file : files.value_or(QList<PeriodFile>{}))
+        paths.append(file.path);
+    QByteArray clip;
+    if (paths.isEmpty() || !join_clips(paths, clip)) {
+        emit message(kNoClip);
         return;
-    QFile clip(location->recorded_file(entries->last().id));
-    if (!clip.open(QIODevice::ReadOnly))
-        return;
+    }
     const QString target =
         joined(params_.event_folder(), now_name() + u'-' + rec_type_ + u".hgd"_qs);
-    if (!save_atomically(target, clip.readAll()))
+    if (!save_atomically(target, clip))
         return;
     last_filed_ = target;
     temp_toggle_ = 1 - temp_toggle_;
@@ -346,6 +375,10 @@ void DoorCapture::on_connect_failed()
     // The stream will not end the clip any more: file what was recorded.
     if (rec_active_)
         finish_clip();
+    // The full-time recording's file ends here; the stream's return begins a
+    // new one, leaving the outage as a gap in the index.
+    if (fulltime_)
+        vita2_.stop_record();
 }
 
 void DoorCapture::on_connected()
@@ -353,8 +386,12 @@ void DoorCapture::on_connected()
     emit message(kConnected);
     if (!focus_)
         still_timer_.start();
-    if (fulltime_)
+    if (!fulltime_)
+        return;
+    if (vita2_.recording())
         vita2_.set_media_type(vita_.media_type());
+    else
+        Vita2_Record();
 }
 
 void DoorCapture::on_digital_input()
@@ -374,6 +411,11 @@ void DoorCapture::Vita2_Record()
     vita2_.record_folder(params_.fulltime_folder(), true);
     vita2_.record_name(params_.location(), true);
     fulltime_ = vita2_.start_record(3);
+    if (fulltime_)
+        return;
+    // REC stays grey and the next click tries again.
+    set_rec(kRecGrey, rec_font_size_);
+    emit message(kFulltimeFailed + vita2_.record_error());
 }
 
 void DoorCapture::Label6_Click(int index)

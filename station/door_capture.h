@@ -36,6 +36,9 @@ public:
     static constexpr int kRequestTimeoutMs = 3000; // snapshot over HTTP, digital output
     // An event clip that the stream no longer ends is filed this long after it was due.
     static constexpr qint64 kClipGraceMs = 5000;
+    // A live picture older than this is no photo of the moment: the
+    // snapshot asks the video server for a still instead.
+    static constexpr qint64 kFreshPictureMs = 1000;
 
     // REC: grey (font size 7) idle, red (8) while photos or a clip are taken,
     // orange while full-time recording grows.
@@ -47,6 +50,9 @@ public:
     static const QString kConnected;
     static const QString kFulltimeOff;
     static const QString kFulltimeOn;
+    static const QString kFulltimeFailed; // + the reason
+    static const QString kNoPhoto;
+    static const QString kNoClip;
 
     DoorCapture(const DoorParameters &params, LiveVideoCtrl &vita, LiveVideoCtrl &vita2,
                 QObject *parent = nullptr);
@@ -64,7 +70,9 @@ public:
     void set_do(bool high, const QString &channel) override;
     void set_talk(bool on) override;
 
-    // The current picture of the door as a JPEG file; a failure leaves none.
+    // The current picture of the door as a JPEG file: the live picture when
+    // it is fresh, else the server's still. A failure leaves no file and
+    // says so once for each capture.
     void SnapShot(const QString &file_name);
     // "H" or "L".
     QString read_di(int channel) const;
@@ -118,6 +126,8 @@ private:
     void start_clip(const QString &event_type);
     void finish_clip();
     void move_clip();
+    QString temp_folder(int toggle) const;
+    void photo_failed();
     void set_rec(const QColor &colour, int font_size);
     HttpGet *get(const QString &target, int timeout_ms);
     QString now_name() const;
@@ -140,6 +150,7 @@ private:
 
     QString photo_prefix_;
     int photo_count_ = 0;
+    bool photo_failure_told_ = false;
     bool rec_active_ = false;
     qint64 rec_clock_ = 0;
     std::optional<qint64> rec_end_;

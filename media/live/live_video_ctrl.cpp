@@ -57,7 +57,24 @@ LiveVideoCtrl::~LiveVideoCtrl()
 
 void LiveVideoCtrl::connect()
 {
-    disconnect();
+    wanted_ = true;
+    retry_wait_ms_ = retry_first_ms;
+    loss_reported_ = false;
+    open_stream();
+}
+
+void LiveVideoCtrl::disconnect()
+{
+    wanted_ = false;
+    retry_due_ms_.reset();
+    drop_stream();
+    watchdog_.stop();
+}
+
+void LiveVideoCtrl::open_stream()
+{
+    drop_stream();
+    retry_due_ms_.reset();
     streaming_ = true;
     zone_offset_s_ = local_standard_offset_s();
     reader_ = std::make_unique<ClipStreamReader>();
@@ -66,14 +83,13 @@ void LiveVideoCtrl::connect()
     socket_.connectToHost(remote_address_, quint16(web_port_));
 }
 
-void LiveVideoCtrl::disconnect()
+void LiveVideoCtrl::drop_stream()
 {
     streaming_ = false;
     connected_ = false;
     head_.clear();
     head_done_ = false;
     first_packet_ms_.reset();
-    watchdog_.stop();
     socket_.blockSignals(true);
     socket_.abort();
     socket_.blockSignals(false);
@@ -89,7 +105,13 @@ void LiveVideoCtrl::fail()
 {
     if (!streaming_)
         return;
-    disconnect();
+    drop_stream();
+    // The watchdog keeps running: it makes the next try when it is due.
+    retry_due_ms_ = current_msecs_since_epoch() + retry_wait_ms_;
+    retry_wait_ms_ = std::min(retry_wait_ms_ * 2, retry_longest_ms);
+    if (loss_reported_)
+        return;
+    loss_reported_ = true;
     emit connect_failed();
 }
 
@@ -100,8 +122,11 @@ void LiveVideoCtrl::touch()
 
 void LiveVideoCtrl::check_stream()
 {
-    if (streaming_ && current_msecs_since_epoch() - last_activity_ms_ >= stall_ms)
+    const qint64 now = current_msecs_since_epoch();
+    if (streaming_ && now - last_activity_ms_ >= stall_ms)
         fail();
+    else if (!streaming_ && wanted_ && retry_due_ms_ && now >= *retry_due_ms_)
+        open_stream();
 }
 
 void LiveVideoCtrl::on_ready_read()
@@ -166,6 +191,8 @@ void LiveVideoCtrl::take_packet(const ClipPacket &packet)
     }
     if (first) {
         connected_ = true;
+        retry_wait_ms_ = retry_first_ms;
+        loss_reported_ = false;
         emit connected();
     }
     if (writer_)
@@ -189,6 +216,7 @@ void LiveVideoCtrl::decode(const ClipPacket &packet)
         }
         if (video_->decode(header, packet.payload()) > 0) {
             picture_stale_ = view_picture_stale_ = true;
+            picture_decoded_ms_ = current_msecs_since_epoch();
             ++pictures_;
             emit picture_changed();
         }
@@ -213,6 +241,13 @@ void LiveVideoCtrl::set_live_view(bool on)
         view_picture();
         video_.reset();
     }
+}
+
+std::optional<qint64> LiveVideoCtrl::picture_age_ms() const
+{
+    if (!picture_decoded_ms_)
+        return std::nullopt;
+    return current_msecs_since_epoch() - *picture_decoded_ms_;
 }
 
 const QImage &LiveVideoCtrl::picture() const

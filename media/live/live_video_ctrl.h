@@ -34,6 +34,10 @@ public:
     static constexpr qint64 stall_ms = 5000;
     // Interval of the watchdog; tests call check_stream() with a FakeClock.
     static constexpr int watchdog_interval_ms = 1000;
+    // A lost stream is tried again after this long, then after twice as long
+    // each time up to the longest wait, for as long as it stays wanted.
+    static constexpr qint64 retry_first_ms = 2000;
+    static constexpr qint64 retry_longest_ms = 20000;
     // record_capacity when nothing else is set, in KB.
     static constexpr qint64 default_capacity_kb = 1048576;
 
@@ -54,11 +58,16 @@ public:
     QString password() const { return password_; }
     void set_password(const QString &password) { password_ = password; }
 
-    // Opens the stream (dropping one that is open); connected or
-    // connect_failed follows. disconnect drops it without an event.
+    // Opens the stream (dropping one that is open) and keeps it open:
+    // connected at the first packet; connect_failed once when it cannot be
+    // had or is lost, after which it is tried again (retry_first_ms, backing
+    // off to retry_longest_ms) until it comes back, which raises connected
+    // again. disconnect drops it for good, without an event.
     void connect();
     void disconnect();
     bool is_connected() const { return connected_; }
+    // When the next try of a lost stream is due; nothing while it is open or unwanted.
+    std::optional<qint64> retry_due_ms() const { return retry_due_ms_; }
 
     // Decoding and painting happen only while live_view is on.
     bool live_view() const { return live_view_; }
@@ -112,6 +121,9 @@ public:
     QString background() const { return background_; }
     void set_background(const QString &path);
 
+    // How long ago the latest picture was decoded; nothing before the first.
+    std::optional<qint64> picture_age_ms() const;
+
     // The latest decoded picture at its own size; null before the first.
     // Pictures are converted only when asked for: one nobody looks at costs nothing.
     const QImage &picture() const;
@@ -124,7 +136,8 @@ public:
     }
     qint64 pictures_decoded() const { return pictures_; }
 
-    // Watchdog handler: fails a stream that has been silent too long.
+    // Watchdog handler: fails a stream that has been silent too long and
+    // tries a lost one again when that is due.
     void check_stream();
 
 signals:
@@ -144,6 +157,8 @@ private:
     void take_packet(const ClipPacket &packet);
     void decode(const ClipPacket &packet);
     void write_packet(const QByteArray &bytes, const PacketHeader &header);
+    void open_stream();
+    void drop_stream();
     void fail();
     void touch();
 
@@ -165,6 +180,7 @@ private:
     QString background_;
 
     // the stream
+    bool wanted_ = false;    // connect() was called and disconnect() was not
     bool streaming_ = false; // a connect is in progress or the stream is open
     bool connected_ = false; // the first packet has come
     QByteArray head_;        // of the HTTP answer, until it is whole
@@ -172,6 +188,9 @@ private:
     bool head_done_ = false;
     std::unique_ptr<ClipStreamReader> reader_;
     qint64 last_activity_ms_ = 0;
+    qint64 retry_wait_ms_ = retry_first_ms;
+    std::optional<qint64> retry_due_ms_;
+    bool loss_reported_ = false; // connect_failed was raised for this loss
     std::optional<qint64> first_packet_ms_;
     qint64 zone_offset_s_ = 0; // looked up at connect, not for every packet
     int input_levels_ = 0;
@@ -189,6 +208,7 @@ private:
     mutable PictureScaler scaler_;
     QSize view_size_;
     qint64 pictures_ = 0;
+    std::optional<qint64> picture_decoded_ms_;
 
     // recording
     QString record_folder_;

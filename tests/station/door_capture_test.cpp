@@ -2,6 +2,7 @@
 #include "media/clip/clip_reader.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/playback/silent_audio_output.h"
+#include "media/recdb/period_files.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 #include "station/door_capture.h"
@@ -65,6 +66,37 @@ protected:
             clock_.advance_ms(200);
             ASSERT_TRUE(delivered.wait(wait_ms));
         }
+    }
+
+    // Frames until one reaches the control: a new stream begins at a key frame.
+    void frames_until_delivered()
+    {
+        QSignalSpy delivered(&vita_, &LiveVideoCtrl::media_data);
+        for (int i = 0; i < 5 && delivered.isEmpty(); ++i) {
+            server_->tick();
+            clock_.advance_ms(200);
+            delivered.wait(300);
+        }
+        ASSERT_FALSE(delivered.isEmpty());
+    }
+
+    // Waits for the control to give up on its stream and returns how long it waits to try again.
+    qint64 wait_for_retry()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vita_.retry_due_ms().has_value(); }, wait_ms));
+        return vita_.retry_due_ms().value_or(0) - current_msecs_since_epoch();
+    }
+
+    // The intervals of a recording location, from its index.
+    QList<TimeInterval> intervals(const QString &folder)
+    {
+        QString error;
+        const auto database = RecordingDatabase::open(folder, false, &error);
+        const auto location = database ? database->open_location(u"Gate"_qs, &error) : std::nullopt;
+        const auto listed =
+            location ? location->intervals(0, Period{0, UINT32_MAX}, &error) : std::nullopt;
+        EXPECT_TRUE(listed) << error.toStdString();
+        return listed.value_or(QList<TimeInterval>{});
     }
 
     int still_requests() const
@@ -324,6 +356,181 @@ TEST_F(DoorCaptureTest, FullTimeRecordingGrowsWithTheStreamAndTheRecClickTurnsIt
     capture_->Label6_Click(0);
     EXPECT_TRUE(capture_->fulltime());
     EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOn);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
+}
+
+TEST_F(DoorCaptureTest, ALostStreamIsTriedAgainBackingOffAndEverythingResumesWhenItReturns)
+{
+    params_.set_number(DoorSlot::fulltime_rec_enabled, 1);
+    connect_stream();
+    frames(10);
+    capture_->deactivate();
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    QSignalSpy failed(&vita_, &LiveVideoCtrl::connect_failed);
+
+    // The server goes down: one notice, then tries 2, 4, 8, 16, 20, 20 s apart.
+    server_->set_fault(VideoServerFault::refuse);
+    server_->drop_connections();
+    for (const qint64 wait : {2000, 4000, 8000, 16000, 20000, 20000}) {
+        ASSERT_EQ(wait_for_retry(), wait);
+        clock_.advance_ms(wait - 1);
+        vita_.check_stream();
+        EXPECT_TRUE(vita_.retry_due_ms()) << "tried early, before " << wait;
+        clock_.advance_ms(1);
+        vita_.check_stream();
+        EXPECT_FALSE(vita_.retry_due_ms()) << "not tried after " << wait;
+    }
+    ASSERT_EQ(wait_for_retry(), 20000);
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_FALSE(capture_->still_timer_running());
+
+    // It comes back: the stream, the notice, stills and full-time recording resume.
+    server_->set_fault(VideoServerFault::none);
+    clock_.advance_ms(20000);
+    vita_.check_stream();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->stream_count() == 1; }, wait_ms));
+    frames_until_delivered();
+    frames(10);
+    EXPECT_EQ(messages.first().at(0).toString(), DoorCapture::kConnectFailed);
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kConnected);
+    EXPECT_TRUE(capture_->still_timer_running());
+    EXPECT_TRUE(capture_->fulltime());
+    capture_->Label6_Click(0); // commits the file being written
+    const QList<TimeInterval> recorded = intervals(dir_.path() + u"/full"_qs);
+    ASSERT_EQ(recorded.size(), 2); // before and after the outage, with a gap between
+    EXPECT_GT(recorded[1].period.start, recorded[0].period.end + 60);
+
+    // A stream that drops again is tried again 2 s later, not 20.
+    server_->drop_connections();
+    EXPECT_EQ(wait_for_retry(), 2000);
+    EXPECT_EQ(failed.size(), 2);
+}
+
+TEST_F(DoorCaptureTest, AServerDownAtStartIsTriedUntilItAnswers)
+{
+    server_->set_fault(VideoServerFault::refuse);
+    capture_->set_up();
+    EXPECT_EQ(wait_for_retry(), 2000);
+    server_->set_fault(VideoServerFault::none);
+    QSignalSpy connected(&vita_, &LiveVideoCtrl::connected);
+    clock_.advance_ms(2000);
+    vita_.check_stream();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->stream_count() == 1; }, wait_ms));
+    frames(1);
+    EXPECT_EQ(connected.size(), 1);
+}
+
+TEST_F(DoorCaptureTest, APhotoIsNeverAStaleLivePictureAndAMissingOneIsToldOnce)
+{
+    connect_stream();
+    capture_->activate();
+    frames(5); // a key frame: a live picture
+    // No picture for over a second: the photo is the server's still, not the old picture.
+    clock_.advance_ms(DoorCapture::kFreshPictureMs + 500);
+    const QString photo = dir_.filePath(u"late.jpg"_qs);
+    capture_->SnapShot(photo);
+    expect_jpeg_of_the_server(photo);
+    EXPECT_EQ(still_requests(), 1);
+
+    // Nothing answers either: no photos, and one notice for the whole sequence.
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    server_->set_fault(VideoServerFault::refuse);
+    server_->drop_connections();
+    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
+    for (int n = 0; n < 5; ++n) {
+        clock_.advance_ms(1000);
+        capture_->photo_tick();
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_qs).entryList(QDir::Files).size(), 0);
+    const auto told = std::count_if(messages.begin(), messages.end(), [](const QList<QVariant> &m) {
+        return m.at(0).toString() == DoorCapture::kNoPhoto;
+    });
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(DoorCaptureTest, AnEventClipHoldsOnlyItsOwnPacketsAndNothingIsFiledWithoutThem)
+{
+    // An earlier run filed a clip from temp0 and left it there.
+    connect_stream();
+    frames(4);
+    capture_->start_rec(u"D"_qs, {});
+    frames(5 * 7);
+    ASSERT_FALSE(capture_->last_filed_clip().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(dir_.path() + u"/data/temp0"_qs));
+
+    // The station starts again with the camera down, and an event comes.
+    server_->set_fault(VideoServerFault::refuse);
+    server_->drop_connections();
+    capture_ = std::make_unique<DoorCapture>(params_, vita_, vita2_);
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    capture_->set_up();
+    EXPECT_FALSE(QFileInfo::exists(dir_.path() + u"/data/temp0"_qs));
+    clock_.advance_ms(1000);
+    capture_->start_rec(u"P"_qs, {});
+    ASSERT_TRUE(capture_->rec_active());
+    clock_.advance_ms(5000 + DoorCapture::kClipGraceMs);
+    capture_->clip_watch_tick();
+    EXPECT_FALSE(capture_->rec_active());
+    EXPECT_TRUE(capture_->last_filed_clip().isEmpty());
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kNoClip);
+}
+
+TEST_F(DoorCaptureTest, AnEventClipAcrossTheHourIsFiledWhole)
+{
+    clock_.set(QDateTime(QDate(2024, 3, 7), QTime(4, 59, 53)));
+    params_.set_number(DoorSlot::rec_seconds, 12);
+    connect_stream();
+    frames(4); // to a key frame
+    capture_->start_rec(u"D"_qs, {});
+    frames(5 * 16);
+    ASSERT_FALSE(capture_->rec_active());
+    ClipReader reader;
+    ASSERT_TRUE(reader.open(capture_->last_filed_clip())) << reader.error().toStdString();
+    EXPECT_EQ(reader.header().layout, 1);
+    qint64 previous_ms = 0;
+    int packets = 0;
+    while (const std::optional<ClipPacket> packet = reader.next_packet()) {
+        const qint64 time_ms = reader.time_ms(packet->header);
+        EXPECT_GT(time_ms, previous_ms) << "packet " << packets;
+        previous_ms = time_ms;
+        ++packets;
+    }
+    // From the key frame after the event, twelve seconds at five pictures a second, and one more.
+    EXPECT_GE(packets, 12 * 5);
+    EXPECT_LE(packets, 14 * 5);
+    EXPECT_EQ(reader.scan().packets, packets); // nothing after the last packet
+}
+
+TEST_F(DoorCaptureTest, FullTimeRecordingThatCannotStartSaysWhyStaysGreyAndIsTriedAgain)
+{
+    // A file where the folder should be: no database can be made there, even as root.
+    const QString blocked = dir_.path() + u"/full/blocked"_qs;
+    QFile(blocked).open(QIODevice::WriteOnly);
+    params_.set_text(DoorSlot::fulltime_folder, blocked + u"/db"_qs);
+    params_.set_number(DoorSlot::fulltime_rec_enabled, 1);
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    connect_stream();
+    EXPECT_FALSE(capture_->fulltime());
+    EXPECT_EQ(capture_->rec_colour(), QColor(0x80, 0x80, 0x80));
+    ASSERT_FALSE(messages.isEmpty());
+    const QString failed = messages.first().at(0).toString();
+    EXPECT_TRUE(failed.startsWith(DoorCapture::kFulltimeFailed)) << failed.toStdString();
+    EXPECT_GT(failed.size(), DoorCapture::kFulltimeFailed.size()); // the reason follows
+    frames(5);
+    EXPECT_EQ(capture_->rec_colour(), QColor(0x80, 0x80, 0x80)); // nothing grows
+
+    // The click tries again, and once the folder can be made it records.
+    capture_->Label6_Click(0);
+    EXPECT_FALSE(capture_->fulltime());
+    EXPECT_TRUE(messages.last().at(0).toString().startsWith(DoorCapture::kFulltimeFailed));
+    QFile::remove(blocked);
+    capture_->Label6_Click(0);
+    EXPECT_TRUE(capture_->fulltime());
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOn);
+    frames(5);
     EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
 }
 
