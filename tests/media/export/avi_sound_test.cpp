@@ -440,6 +440,45 @@ TEST(AviSound, SoundThatChangesFromStereoToMonoExportsWhole)
     }
 }
 
+TEST(AviSound, CopiedSoundThatChangesAfterTheStartIsRefusedWithWhatWasWritten)
+{
+    // Two recorded files of stereo sound; the second grows mono sound once
+    // the export has begun, as a recording in progress may.
+    QTemporaryDir dir;
+    QString why;
+    const QList<QByteArray> pictures = ffmpeg_pictures(100, &why);
+    const QList<QByteArray> stereo = testing::ffmpeg_aac_frames(kSoundRate, 2, 10, 440, &why);
+    const QList<QByteArray> mono = testing::ffmpeg_aac_frames(kSoundRate, 1, 1, 440, &why);
+    ASSERT_FALSE(pictures.isEmpty() || stereo.isEmpty() || mono.isEmpty()) << why.toStdString();
+    const QStringList files{dir.filePath(u"first.hgd"_qs), dir.filePath(u"second.hgd"_qs)};
+    ClipLayout first;
+    first.pictures(0, pictures.first(80));
+    first.sound("aac ", 0, tone_frames(stereo, 0, 8), kAacFrameMs, kSoundRate, 2, 4);
+    testing::write_bytes(files[0], first.bytes());
+    ClipLayout second;
+    second.pictures(8'000, pictures.mid(80, 10));
+    second.sound("aac ", 8'000, tone_frames(stereo, 8, 9), kAacFrameMs, kSoundRate, 2, 4);
+    testing::write_bytes(files[1], second.bytes());
+
+    const QString out = dir.filePath(u"grown.avi"_qs);
+    AviExport job(files, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(job.start(out)) << job.error().toStdString();
+    ClipLayout grown;
+    grown.pictures(9'000, pictures.mid(90));
+    grown.sound("aac ", 9'000, tone_frames(mono, 0, 1), kAacFrameMs, kSoundRate, 1, 4);
+    testing::write_bytes(files[1], second.bytes() + grown.packets().join());
+    while (job.step()) {
+    }
+    EXPECT_TRUE(job.error().contains(u"1 channels"_qs)) << job.error().toStdString();
+    job.finish();
+    // What came before the change plays, stereo as its header says.
+    const auto [video, audio] = ffprobe_streams(out);
+    EXPECT_EQ(audio.codec, u"aac"_qs);
+    EXPECT_EQ(audio.channels, 2);
+    EXPECT_GE(video.frames, 80);
+    EXPECT_LT(video.frames, 100);
+}
+
 TEST(AviSound, EightChannelAacIsCopiedAsSevenPointOne)
 {
     QTemporaryDir dir;
