@@ -5,6 +5,23 @@
 #include <iterator>
 
 namespace vestra {
+namespace {
+
+int aac_channel_configuration(int channels)
+{
+    // Configurations 1 to 6 are the channel counts; 7 is eight channels
+    // (7.1) and 11 seven (6.1); 8 to 10 are reserved.
+    switch (channels) {
+    case 7:
+        return 11;
+    case 8:
+        return 7;
+    default:
+        return channels & 0x0f;
+    }
+}
+
+} // namespace
 
 AVCodecID audio_codec_id(QByteArrayView tag)
 {
@@ -25,7 +42,8 @@ QByteArray aac_config(int rate, int channels)
             index = i;
     }
     const int object_type = 2;
-    const quint16 bits = quint16(object_type << 11 | index << 7 | (channels & 0x0f) << 3);
+    const quint16 bits =
+        quint16(object_type << 11 | index << 7 | aac_channel_configuration(channels) << 3);
     QByteArray config;
     config.append(char(bits >> 8));
     config.append(char(bits & 0xff));

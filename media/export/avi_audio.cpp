@@ -8,29 +8,83 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 
+#include <cmath>
 #include <cstring>
 
 namespace vestra {
 namespace {
 
 constexpr const char *kFallbackEncoder = "pcm_s16le";
+// Sound may start this far from its recorded time before it is moved: stamps
+// jitter, and copied sound moves only by whole frames.
+constexpr qint64 kSoundSlackMs = 80;
+constexpr int kSilenceChunk = 4096; // samples of silence queued at a time
 
-// Samples in one frame of a coding that is copied.
-int copy_frame_samples(AVCodecID id)
+// Only AAC is copied. An AVI reader times a chunk of compressed sound by the
+// header's block alignment, which FFmpeg writes too small for AMR (a frame
+// reads as several), and times G.729 by its bytes; and a gap in copied sound
+// needs a frame of silence in the recording's own coding, which only AAC has
+// an encoder here to make. Other codings are encoded.
+constexpr int kAacFrameSamples = 1024;
+
+// One AAC frame of silence at the rate and channels, made by FFmpeg's
+// encoder: what a copied stream holds where the recording has no sound.
+// Empty when the encoder cannot make one.
+QByteArray encode_silent_aac_frame(int rate, int channels)
 {
-    switch (id) {
-    case AV_CODEC_ID_AAC:
-        return 1024;
-    case AV_CODEC_ID_AMR_NB:
-        return 160;
-    case AV_CODEC_ID_G729:
-        return 80; // per 10-byte frame
-    default:
-        return 0;
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec)
+        return {};
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    context->sample_rate = rate;
+    av_channel_layout_default(&context->ch_layout, channels);
+    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    context->bit_rate = 16000 * channels;
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return {};
+    frame->nb_samples = context->frame_size;
+    frame->format = context->sample_fmt;
+    av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return {};
+    av_samples_set_silence(frame->data, 0, frame->nb_samples, channels, AV_SAMPLE_FMT_FLTP);
+    // The encoder holds frames back at first: silence goes in until one comes out.
+    for (int sent = 0; sent < 4; ++sent) {
+        frame->pts = qint64(sent) * frame->nb_samples;
+        if (avcodec_send_frame(context.get(), frame.get()) < 0)
+            return {};
+        if (avcodec_receive_packet(context.get(), packet.get()) == 0)
+            return QByteArray(reinterpret_cast<const char *>(packet->data), packet->size);
     }
+    return {};
+}
+
+QByteArray silent_aac_frame(int rate, int channels)
+{
+    // The encoder reports its figures on the log when it closes; an export
+    // is no place for them.
+    const int log_level = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
+    QByteArray frame = encode_silent_aac_frame(rate, channels);
+    av_log_set_level(log_level);
+    return frame;
+}
+
+// How far sound must move to start within the slack of its time in the file:
+// samples of silence before it (more than 0) or of its own to leave out
+// (less than 0), at rate, when the stream has position samples so far.
+qint64 sound_correction(qint64 position, qint64 file_ms, int rate)
+{
+    const qint64 target = file_ms * rate / 1000;
+    const qint64 slack = kSoundSlackMs * rate / 1000;
+    const qint64 correction = target - position;
+    return correction > slack || correction < -slack ? correction : 0;
 }
 
 // The recorded rate when the encoder takes it, else the nearest it takes.
@@ -65,7 +119,11 @@ struct AviAudioTrack::Private
     AVStream *stream = nullptr;
     QByteArray tag;
     // Copying
-    AVCodecID copy_id = AV_CODEC_ID_NONE;
+    bool copying = false;
+    QByteArray silence; // a copied frame where the recording has none
+    int copy_rate = 0;
+    int copy_channels = 0;
+    qint64 copied_frames = 0; // silent ones too
     // Encoding
     CodecContextPtr encoder;
     std::unique_ptr<AudioDecoder> decoder;
@@ -77,9 +135,14 @@ struct AviAudioTrack::Private
 
     bool add_copy(const PacketHeader &first);
     bool add_encoder(const QString &name, const PacketHeader &first, QString *error);
+    int rate() const { return encoder ? encoder->sample_rate : copy_rate; }
+    // Samples of the stream so far, silence included.
+    qint64 position() const;
     bool write_out(AVPacket *out, QString *error);
-    bool copy(const ClipPacket &packet, QString *error);
-    bool encode(const ClipPacket &packet, QString *error);
+    bool copy_chunk(QByteArrayView bytes, QString *error);
+    bool copy(const ClipPacket &packet, qint64 correction, QString *error);
+    bool encode(const ClipPacket &packet, qint64 correction, QString *error);
+    bool add_silence(qint64 count, QString *error);
     bool resample_into_fifo(const QByteArray &pcm, int rate, int channels, QString *error);
     bool encode_fifo(bool last, QString *error);
     bool drain(QString *error);
@@ -90,26 +153,27 @@ bool AviAudioTrack::Private::add_copy(const PacketHeader &first)
     const AVCodecID id = audio_codec_id(first.codec);
     const int rate = first.audio ? first.audio->rate : 0;
     const int channels = first.audio ? first.audio->channels : 0;
-    if (id == AV_CODEC_ID_NONE || rate <= 0 || channels <= 0
+    if (id != AV_CODEC_ID_AAC || rate <= 0 || channels <= 0
         || avformat_query_codec(output->oformat, id, FF_COMPLIANCE_NORMAL) != 1)
+        return false;
+    silence = silent_aac_frame(rate, channels);
+    if (silence.isEmpty())
         return false;
     AVCodecParameters *parameters = stream->codecpar;
     parameters->codec_type = AVMEDIA_TYPE_AUDIO;
     parameters->codec_id = id;
     parameters->sample_rate = rate;
     av_channel_layout_default(&parameters->ch_layout, channels);
-    parameters->frame_size = copy_frame_samples(id);
-    if (id == AV_CODEC_ID_G729)
-        parameters->block_align = 10;
-    if (id == AV_CODEC_ID_AAC) {
-        const QByteArray config = aac_config(rate, channels);
-        parameters->extradata =
-            static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-        std::memcpy(parameters->extradata, config.constData(), size_t(config.size()));
-        parameters->extradata_size = int(config.size());
-    }
-    stream->time_base = AVRational{1, rate};
-    copy_id = id;
+    parameters->frame_size = kAacFrameSamples;
+    const QByteArray config = aac_config(rate, channels);
+    parameters->extradata =
+        static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::memcpy(parameters->extradata, config.constData(), size_t(config.size()));
+    parameters->extradata_size = int(config.size());
+    stream->time_base = AVRational{parameters->frame_size, rate};
+    copying = true;
+    copy_rate = rate;
+    copy_channels = channels;
     return true;
 }
 
@@ -157,7 +221,8 @@ bool AviAudioTrack::Private::add_encoder(const QString &name, const PacketHeader
 
 std::unique_ptr<AviAudioTrack> AviAudioTrack::add(AVFormatContext *output,
                                                   const PacketHeader &first,
-                                                  const QString &encoder_name, QString *error)
+                                                  const QString &encoder_name, bool steady_format,
+                                                  QString *error)
 {
     auto d = std::make_unique<Private>();
     d->output = output;
@@ -167,7 +232,7 @@ std::unique_ptr<AviAudioTrack> AviAudioTrack::add(AVFormatContext *output,
         *error = u"out of memory for a stream"_qs;
         return nullptr;
     }
-    if (!encoder_name.isEmpty() || !d->add_copy(first)) {
+    if (!encoder_name.isEmpty() || !steady_format || !d->add_copy(first)) {
         const QString name =
             encoder_name.isEmpty() ? QString::fromLatin1(kFallbackEncoder) : encoder_name;
         if (!d->add_encoder(name, first, error))
@@ -193,32 +258,87 @@ bool AviAudioTrack::Private::write_out(AVPacket *out, QString *error)
     return true;
 }
 
-bool AviAudioTrack::Private::copy(const ClipPacket &clip_packet, QString *error)
+qint64 AviAudioTrack::Private::position() const
 {
+    if (!encoder)
+        return copied_frames * kAacFrameSamples;
+    return samples + av_audio_fifo_size(fifo.get());
+}
+
+// One chunk of a copied frame.
+bool AviAudioTrack::Private::copy_chunk(QByteArrayView bytes, QString *error)
+{
+    // The AVI writer sets the stream's time base when it writes the header: a frame a tick.
+    const AVRational frame_time{kAacFrameSamples, copy_rate};
+    packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
+    packet->size = int(bytes.size());
+    packet->pts = packet->dts = av_rescale_q(copied_frames, frame_time, stream->time_base);
+    packet->duration = av_rescale_q(1, frame_time, stream->time_base);
+    packet->flags = AV_PKT_FLAG_KEY;
+    const bool written = write_out(packet.get(), error);
+    packet->data = nullptr;
+    packet->size = 0;
+    copied_frames += written;
+    return written;
+}
+
+bool AviAudioTrack::Private::copy(const ClipPacket &clip_packet, qint64 correction, QString *error)
+{
+    const AudioLayout &layout = *clip_packet.header.audio;
+    if (layout.rate != copy_rate || layout.channels != copy_channels) {
+        // The file's header holds the format it began with.
+        *error = u"the recorded sound changes to %1 Hz with %2 channels after the export began; "
+                 "export it with an audio encoder"_qs.arg(layout.rate)
+                     .arg(layout.channels);
+        return false;
+    }
+    const qint64 frames_moved = std::llround(double(correction) / kAacFrameSamples);
+    for (qint64 gap = frames_moved; gap > 0; --gap) {
+        if (!copy_chunk(silence, error))
+            return false;
+    }
+    qint64 left_out = -std::min<qint64>(frames_moved, 0);
     const QByteArrayView payload = clip_packet.payload();
-    const int frame_samples = copy_frame_samples(copy_id);
     qsizetype at = 0;
-    for (int size : clip_packet.header.audio->frame_sizes) {
+    for (int size : layout.frame_sizes) {
         // Frames that the payload does not hold in full are left out.
         if (size <= 0 || at + size > payload.size())
             break;
         QByteArrayView frame_bytes = payload.sliced(at, size);
         at += size;
-        if (copy_id == AV_CODEC_ID_AAC)
-            frame_bytes = frame_bytes.sliced(adts_header_length(frame_bytes));
-        const int duration =
-            copy_id == AV_CODEC_ID_G729 ? frame_samples * (size / 10) : frame_samples;
-        packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(frame_bytes.data()));
-        packet->size = int(frame_bytes.size());
-        packet->pts = packet->dts = samples;
-        packet->duration = duration;
-        packet->flags = AV_PKT_FLAG_KEY;
-        const bool written = write_out(packet.get(), error);
-        packet->data = nullptr;
-        packet->size = 0;
-        if (!written)
+        if (left_out > 0) {
+            --left_out;
+            continue;
+        }
+        frame_bytes = frame_bytes.sliced(adts_header_length(frame_bytes));
+        if (!copy_chunk(frame_bytes, error))
             return false;
-        samples += duration;
+    }
+    return true;
+}
+
+bool AviAudioTrack::Private::add_silence(qint64 count, QString *error)
+{
+    while (count > 0) {
+        const int chunk = int(std::min<qint64>(count, kSilenceChunk));
+        if (av_samples_alloc(frame->data, frame->linesize, encoder->ch_layout.nb_channels, chunk,
+                             encoder->sample_fmt, 0)
+            < 0) {
+            *error = u"out of memory for sound"_qs;
+            return false;
+        }
+        av_samples_set_silence(frame->data, 0, chunk, encoder->ch_layout.nb_channels,
+                               encoder->sample_fmt);
+        const bool stored =
+            av_audio_fifo_write(fifo.get(), reinterpret_cast<void **>(frame->data), chunk) == chunk;
+        av_freep(&frame->data[0]);
+        if (!stored) {
+            *error = u"out of memory for sound"_qs;
+            return false;
+        }
+        if (!encode_fifo(false, error))
+            return false;
+        count -= chunk;
     }
     return true;
 }
@@ -309,21 +429,34 @@ bool AviAudioTrack::Private::encode_fifo(bool last, QString *error)
     }
 }
 
-bool AviAudioTrack::Private::encode(const ClipPacket &clip_packet, QString *error)
+bool AviAudioTrack::Private::encode(const ClipPacket &clip_packet, qint64 correction,
+                                    QString *error)
 {
-    const QByteArray pcm = decoder->decode(clip_packet.header, clip_packet.payload());
+    QByteArray pcm = decoder->decode(clip_packet.header, clip_packet.payload());
     if (pcm.isEmpty())
         return true; // nothing decodable in this packet; the next one goes on
+    if (correction > 0 && !add_silence(correction, error))
+        return false;
+    if (correction < 0) {
+        // Sound ahead of its time leaves out as much of its own.
+        const qint64 bytes_per_sample = 2 * qint64(decoder->channels());
+        const qint64 left_out = -correction * decoder->rate() / encoder->sample_rate;
+        pcm.remove(0, qsizetype(std::min<qint64>(left_out * bytes_per_sample, pcm.size())));
+        if (pcm.isEmpty())
+            return true;
+    }
     if (!resample_into_fifo(pcm, decoder->rate(), decoder->channels(), error))
         return false;
     return encode_fifo(false, error);
 }
 
-bool AviAudioTrack::write(const ClipPacket &packet, QString *error)
+bool AviAudioTrack::write(const ClipPacket &packet, qint64 file_ms, QString *error)
 {
     if (packet.header.codec != d_->tag || !packet.header.audio)
         return true;
-    return d_->encoder ? d_->encode(packet, error) : d_->copy(packet, error);
+    const qint64 correction = sound_correction(d_->position(), file_ms, d_->rate());
+    return d_->encoder ? d_->encode(packet, correction, error)
+                       : d_->copy(packet, correction, error);
 }
 
 bool AviAudioTrack::finish(QString *error)
@@ -343,7 +476,7 @@ bool AviAudioTrack::copying() const
 
 qint64 AviAudioTrack::samples() const
 {
-    return d_->samples;
+    return d_->position();
 }
 
 } // namespace vestra

@@ -4,6 +4,8 @@
 #include "media/decode/ffmpeg_util.h"
 #include "media/decode/video_decoder.h"
 #include "media/export/avi_audio.h"
+#include "media/export/export_clock.h"
+#include "media/export/sound_format_scan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,6 @@ namespace {
 constexpr int kRateProbePackets = 50; // frames looked at to find the frame rate
 constexpr int kDefaultRate = 25;
 constexpr int kMaxRate = 60;
-constexpr qint64 kLongestPauseMs = 1000; // longer pauses between frames are closed up
 
 bool is_video(const SequencedPacket &read)
 {
@@ -52,7 +53,7 @@ int estimate_rate(const std::deque<SequencedPacket> &packets)
             continue;
         const qint64 gap = before ? read.time_ms - *before : 0;
         before = read.time_ms;
-        if (gap > 0 && gap <= kLongestPauseMs)
+        if (gap > 0 && gap <= ExportClock::longest_pause_ms)
             gaps.push_back(gap);
     }
     if (gaps.empty())
@@ -92,6 +93,7 @@ struct AviExport::Private
     QByteArray codec; // the video coding of the export; other codings are passed over
     std::deque<SequencedPacket> pending;
     std::optional<PacketHeader> first_audio; // among the packets read ahead
+    bool sound_steady = true;                // the window's sound keeps first_audio's format
 
     // Writing
     QString out_path;
@@ -107,9 +109,8 @@ struct AviExport::Private
     PacketPtr packet{av_packet_alloc()};
     SwsContext *scaler = nullptr;
 
-    // Timing
-    qint64 origin_ms = 0; // time of pts 0, moved on when a pause is closed up
-    qint64 last_ms = 0;
+    // Timing: pictures and sound on one clock
+    std::optional<ExportClock> clock;
     qint64 last_pts = -1;
     // Progress, in bytes of the clips: reading a clip costs about the same for
     // every byte, and sizes are known without reading.
@@ -129,7 +130,7 @@ struct AviExport::Private
     bool probe();
     bool open_output();
     bool open_encoder();
-    qint64 next_pts(qint64 time_ms);
+    qint64 next_pts(qint64 file_ms);
     bool write(const SequencedPacket &frame);
     bool encode(const AVFrame *frame);
     bool drain_encoder();
@@ -194,7 +195,13 @@ bool AviExport::Private::probe()
         ahead.push_back(std::move(*more));
     }
     rate = estimate_rate(ahead);
+    clock.emplace(1000 / rate); // after a closed-up pause, one frame time
     pending = std::move(ahead);
+    // A copy keeps the format the file's header gives it, so sound that
+    // changes its format anywhere in the window cannot be copied.
+    if (first_audio && audio_encoder_name.isEmpty())
+        sound_steady = sound_format_steady(files.files(), from_ms, to_ms, *first_audio,
+                                           local_standard_offset_s());
 
     VideoDecoder probe_decoder(codec);
     const SequencedPacket &key = pending.front();
@@ -293,7 +300,7 @@ bool AviExport::Private::open_output()
     }
     if (first_audio) {
         QString why;
-        audio = AviAudioTrack::add(context, *first_audio, audio_encoder_name, &why);
+        audio = AviAudioTrack::add(context, *first_audio, audio_encoder_name, sound_steady, &why);
         if (!audio) {
             fail(why);
             return false;
@@ -312,17 +319,9 @@ bool AviExport::Private::open_output()
     return true;
 }
 
-qint64 AviExport::Private::next_pts(qint64 time_ms)
+qint64 AviExport::Private::next_pts(qint64 file_ms)
 {
-    if (last_pts < 0) {
-        origin_ms = time_ms;
-    } else {
-        const qint64 pause = time_ms - last_ms;
-        if (pause > kLongestPauseMs || pause < 0)
-            origin_ms += pause - 1000 / rate; // the frame follows one frame time later
-    }
-    last_ms = time_ms;
-    const qint64 pts = std::llround(double(time_ms - origin_ms) * rate / 1000.0);
+    const qint64 pts = std::llround(double(file_ms) * rate / 1000.0);
     last_pts = std::max(pts, last_pts + 1);
     return last_pts;
 }
@@ -381,23 +380,24 @@ bool AviExport::Private::encode(const AVFrame *frame)
 
 bool AviExport::Private::write(const SequencedPacket &frame)
 {
+    const qint64 file_ms = clock->file_ms(frame.time_ms);
     if (!is_video(frame)) {
         QString why;
-        if (audio && !audio->write(frame.packet, &why)) {
+        if (audio && !audio->write(frame.packet, file_ms, &why)) {
             fail(why);
             return false;
         }
         return true;
     }
-    const qint64 pts = next_pts(frame.time_ms);
+    const qint64 pts = next_pts(file_ms);
     written_to = frame.read_to;
     const QByteArrayView payload = frame.packet.payload();
     if (!encoder) {
         packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(payload.data()));
         packet->size = int(payload.size());
-        packet->pts = pts;
-        packet->dts = pts;
-        packet->duration = 1;
+        // The AVI writer may have chosen another time base when it wrote the header.
+        packet->pts = packet->dts = av_rescale_q(pts, AVRational{1, rate}, stream->time_base);
+        packet->duration = av_rescale_q(1, AVRational{1, rate}, stream->time_base);
         packet->flags = frame.packet.header.key() ? AV_PKT_FLAG_KEY : 0;
         const bool written = write_packet(packet.get());
         packet->data = nullptr;

@@ -12,9 +12,11 @@ namespace vestra {
 // named FFmpeg encoder (see avi_video_encoders(), avi_audio_encoders() and
 // AviAudioTrack for the sound). Clips are read in the order
 // given, which must be time order; only packets whose time lies in the
-// window are written, starting at the first key frame. A pause between
-// clips longer than a second is closed up, so the file plays the recorded
-// pieces back to back.
+// window are written, starting at the first key frame. Pictures and sound
+// take their times from their stamps on one clock (ExportClock): a pause in
+// the recording longer than a second is closed up, so the file plays the
+// recorded pieces back to back, and sound keeps its place beside the
+// pictures through a late start or a dropout.
 //
 // The work goes in steps, so a caller on a user-interface thread can convert
 // a little at each timer tick and stop at any point:

@@ -67,8 +67,10 @@ FileEvents read_file_events(const QString &path, std::uint32_t start_s, std::uin
         const auto second = std::uint32_t(time_ms / 1000);
         const bool inputs_known = header->stream == StreamKind::video || header->audio_di_valid;
         if (inputs_known) {
+            // An input the clip's mask does not record shows nothing, whatever its bit says.
+            const int recorded_levels = header->di_levels & reader.header().di_mask;
             for (int k = 0; k < digital_input_count; ++k)
-                update(events.tracks[k], (header->di_levels >> k) & 1, second);
+                update(events.tracks[k], (recorded_levels >> k) & 1, second);
         }
         if (header->stream == StreamKind::video) {
             for (int w = 0; w < motion_window_count; ++w) {

@@ -49,7 +49,8 @@ struct FileEvents
 };
 
 // Reads only the packet headers of the file, from the period's first second
-// [start_s, end_s] (local seconds) to its last.
+// [start_s, end_s] (local seconds) to its last. Only the inputs that the
+// file's digital-input mask records can show; the others are off throughout.
 FileEvents read_file_events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
                             qint64 zone_offset_s);
 

@@ -61,13 +61,46 @@ int run_export(AviExport &job, const QString &out_path, const char *program)
     return 0;
 }
 
+std::optional<ExportCodecs> parse_export_codecs(const QStringList &options)
+{
+    ExportCodecs codecs;
+    bool video_named = false;
+    bool audio_named = false;
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+        const bool video = options[i] == u"--video-codec";
+        const bool audio = options[i] == u"--audio-codec";
+        bool &named = video ? video_named : audio_named;
+        if ((!video && !audio) || named || i + 1 >= options.size())
+            return std::nullopt;
+        named = true;
+        const QString name = options[i + 1] == u"copy" ? QString() : options[i + 1];
+        (video ? codecs.video : codecs.audio) = name;
+    }
+    return codecs;
+}
+
+std::optional<QString> unusable_audio_codec(const ExportCodecs &codecs)
+{
+    if (codecs.audio.isEmpty())
+        return std::nullopt;
+    for (const AviEncoder &encoder : avi_audio_encoders()) {
+        if (encoder.name == codecs.audio)
+            return std::nullopt;
+    }
+    return u"no AVI audio encoder named %1 (avi-encoders lists them)"_qs.arg(codecs.audio);
+}
+
 int print_avi_encoders()
 {
-    QJsonArray list;
-    for (const AviEncoder &encoder : avi_video_encoders())
-        list.append(
-            QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
-    print_json({{u"video_encoders"_qs, list}});
+    const auto listed = [](const QList<AviEncoder> &encoders) {
+        QJsonArray list;
+        for (const AviEncoder &encoder : encoders)
+            list.append(
+                QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
+        return list;
+    };
+    print_json({{u"video_encoders"_qs, listed(avi_video_encoders())},
+                {u"audio_encoders"_qs, listed(avi_audio_encoders())}});
     return 0;
 }
 

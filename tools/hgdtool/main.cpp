@@ -25,9 +25,10 @@ const char usage[] =
     "                                  for audio or motion for video\n"
     "       hgdtool extract CLIP OUT   the video payloads from the first key frame on, as an\n"
     "                                  elementary stream (-f m4v, h263 or mjpeg for ffmpeg)\n"
-    "       hgdtool export CLIP OUT.avi [--video-codec NAME]\n"
-    "                                  the video into an AVI file, as recorded or re-encoded\n"
-    "                                  (NAME from recdb avi-encoders); one JSON object\n"
+    "       hgdtool export CLIP OUT.avi [--video-codec NAME] [--audio-codec NAME]\n"
+    "                                  the video and sound into an AVI file, as recorded\n"
+    "                                  (copy, the default) or re-encoded (NAME from recdb\n"
+    "                                  avi-encoders); one JSON object\n"
     "Times are local milliseconds. A clip that cannot be opened exits with 2.\n";
 
 int fail(const QString &why)
@@ -76,7 +77,7 @@ int main(int argc, char **argv)
     const bool known = (command == u"info" || command == u"packets") ? args.size() == 2
                        : command == u"extract"                       ? args.size() == 3
                        : command == u"export"
-                           ? args.size() == 3 || (args.size() == 5 && args[3] == u"--video-codec")
+                           ? args.size() >= 3 && parse_export_codecs(args.mid(3)).has_value()
                            : false;
     if (!known) {
         std::fputs(usage, stderr);
@@ -94,8 +95,11 @@ int main(int argc, char **argv)
     } else if (command == u"extract") {
         return extract(reader, args[2]);
     } else {
+        const ExportCodecs codecs = *parse_export_codecs(args.mid(3));
+        if (const auto why = unusable_audio_codec(codecs))
+            return fail(*why);
         AviExport job({reader.path()}, std::numeric_limits<qint64>::min(),
-                      std::numeric_limits<qint64>::max(), args.value(4));
+                      std::numeric_limits<qint64>::max(), codecs.video, codecs.audio);
         if (!job.start(args[2]))
             return fail(job.error());
         return run_export(job, args[2], "hgdtool");

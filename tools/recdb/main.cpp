@@ -25,10 +25,10 @@ const char kUsageText[] = "usage: recdb locations DB | segments DB LOCATION"
                           " | intervals DB LOCATION SEGMENT [FROM TO] | files DB LOCATION SEGMENT"
                           " | delete DB LOCATION | repair DB"
                           " | export DB LOCATION START END OUT.avi [--video-codec NAME]"
-                          " | avi-encoders\n"
+                          " [--audio-codec NAME] | avi-encoders\n"
                           "Times are \"YYYY-MM-DD HH:MM:SS\" in the recordings' local time. export"
-                          " copies the video as recorded unless an encoder of avi-encoders is"
-                          " named.\n";
+                          " copies the video and sound as recorded (copy, the default) unless an"
+                          " encoder of avi-encoders is named.\n";
 
 // Stored seconds are the recording's wall clock; no zone applies to them.
 QString time_text(std::uint32_t seconds)
@@ -143,9 +143,11 @@ int export_period(const RecordingDatabase &database, const QStringList &args)
 {
     const auto from = parse_time(args[3]);
     const auto to = parse_time(args[4]);
-    const bool codec_named = args.size() == 8 && args[6] == u"--video-codec";
-    if (!from || !to || *to < *from || (args.size() != 6 && !codec_named))
+    const auto codecs = parse_export_codecs(args.mid(6));
+    if (!from || !to || *to < *from || !codecs)
         return usage();
+    if (const auto why = unusable_audio_codec(*codecs))
+        return fail(*why);
     QString error;
     const auto location = database.open_location(args[2], &error);
     if (!location)
@@ -158,8 +160,8 @@ int export_period(const RecordingDatabase &database, const QStringList &args)
     QStringList paths;
     for (const PeriodFile &file : *files)
         paths.append(file.path);
-    AviExport job(paths, qint64(*from) * 1000, qint64(*to) * 1000 + 999,
-                  codec_named ? args[7] : QString());
+    AviExport job(paths, qint64(*from) * 1000, qint64(*to) * 1000 + 999, codecs->video,
+                  codecs->audio);
     if (!job.start(args[5]))
         return fail(job.error());
     return run_export(job, args[5], "recdb");

@@ -1,4 +1,6 @@
+#include "media/decode/audio_codecs.h"
 #include "media/decode/audio_decoder.h"
+#include "tests/media/clip/ffmpeg_sound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,8 +72,10 @@ TEST(AudioDecoder, G7221PlaysAsSilenceAndSaysSoOnce)
     EXPECT_EQ(pcm, QByteArray(2 * 320 * 2, '\0'));
     const QString notice = decoder.notice();
     EXPECT_TRUE(notice.contains(u"silence"_qs));
+    // A packet of another rate plays its 20 ms in the format the sound began with.
     EXPECT_EQ(decoder.decode(audio_header("7221", {60}, 32000, 1), QByteArray(60, 'x')).size(),
-              640 * 2);
+              320 * 2);
+    EXPECT_EQ(decoder.rate(), 16000);
     EXPECT_EQ(decoder.notice(), notice);
 }
 
@@ -173,6 +177,138 @@ TEST(AudioDecoder, DecodesRawAacFramesWithTheStoredFormat)
     EXPECT_GT(std::sqrt(energy / (rate / 2)), 0.2 * 32767);
     EXPECT_NEAR(crossings, 1000, 30);
 }
+
+// Sound the ffmpeg tool made, in packets of four frames, decoded by one decoder.
+struct SoundPiece
+{
+    int rate;
+    int channels;
+    bool adts;          // frames keep their ADTS headers
+    bool stored_format; // the packets state the piece's own rate and channels
+};
+
+struct FormatChange
+{
+    const char *what;
+    SoundPiece first;
+    SoundPiece second;
+};
+
+// Root mean square of the loudest channel over samples [from, to) of interleaved PCM.
+double loudness(const QByteArray &pcm, int channels, qsizetype from, qsizetype to)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    to = std::min(to, pcm.size() / (2 * channels));
+    double loudest = 0;
+    for (int c = 0; c < channels; ++c) {
+        double energy = 0;
+        for (qsizetype i = from; i < to; ++i)
+            energy += double(samples[i * channels + c]) * samples[i * channels + c];
+        loudest = std::max(loudest, std::sqrt(energy / double(std::max<qsizetype>(to - from, 1))));
+    }
+    return loudest;
+}
+
+class AudioFormatChanges : public ::testing::TestWithParam<FormatChange>
+{};
+
+TEST_P(AudioFormatChanges, EveryFrameDecodesInTheFirstFormat)
+{
+    const FormatChange &c = GetParam();
+    SCOPED_TRACE(c.what);
+    AudioDecoder decoder("aac ");
+    QByteArray pcm;
+    qsizetype first_samples = 0;
+    double second_s = 0; // the second piece's length, at its own rate
+    for (const SoundPiece &piece : {c.first, c.second}) {
+        QString why;
+        const QList<QByteArray> made =
+            testing::ffmpeg_aac_frames(piece.rate, piece.channels, 1.0, 440, &why);
+        ASSERT_FALSE(made.isEmpty()) << why.toStdString();
+        // Packets that do not store their format take the first piece's.
+        const SoundPiece &stated = piece.stored_format ? piece : c.first;
+        for (qsizetype i = 0; i < made.size(); i += 4) {
+            std::vector<int> sizes;
+            QByteArray payload;
+            for (const QByteArray &frame : made.mid(i, 4)) {
+                const QByteArray stored = piece.adts ? frame : testing::without_adts(frame);
+                sizes.push_back(int(stored.size()));
+                payload += stored;
+            }
+            pcm +=
+                decoder.decode(audio_header("aac ", sizes, stated.rate, stated.channels), payload);
+        }
+        if (first_samples == 0)
+            first_samples = pcm.size() / (2 * c.first.channels);
+        second_s = double(made.size()) * 1024 / piece.rate;
+        EXPECT_TRUE(decoder.error().isEmpty()) << qPrintable(decoder.error());
+    }
+    EXPECT_EQ(decoder.rate(), c.first.rate);
+    EXPECT_EQ(decoder.channels(), c.first.channels);
+    ASSERT_EQ(pcm.size() % (2 * c.first.channels), 0);
+    const qsizetype samples = pcm.size() / (2 * c.first.channels);
+    // Every frame of the second piece is there, at the first piece's rate.
+    EXPECT_NEAR(double(samples - first_samples) / c.first.rate, second_s, 0.005);
+    // The tone (an eighth of full scale) goes on after the change.
+    EXPECT_GT(loudness(pcm, c.first.channels, first_samples + c.first.rate / 4,
+                       first_samples + c.first.rate * 3 / 4),
+              1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aac, AudioFormatChanges,
+    ::testing::Values(
+        FormatChange{"raw stereo, then raw mono", {16000, 2, false, true}, {16000, 1, false, true}},
+        FormatChange{"ADTS stereo, then ADTS mono with the stereo stated",
+                     {16000, 2, true, true},
+                     {16000, 1, true, false}},
+        FormatChange{"ADTS mono, then ADTS stereo", {16000, 1, true, true}, {16000, 2, true, true}},
+        FormatChange{"raw 16 kHz, then raw 8 kHz", {16000, 1, false, true}, {8000, 1, false, true}},
+        FormatChange{"ADTS 8 kHz, then ADTS 16 kHz with 8 kHz stated",
+                     {8000, 1, true, true},
+                     {16000, 1, true, false}}));
+
+TEST(AudioDecoder, AacConfigurationNamesTheChannelsAsTheStandardDoes)
+{
+    const struct
+    {
+        int rate;
+        int channels;
+        QByteArray config;
+    } cases[] = {
+        // object type 2 (5 bits), rate index (4), channel configuration (4), 3 zero bits
+        {16000, 1, QByteArray("\x14\x08", 2)}, // index 8, configuration 1
+        {48000, 2, QByteArray("\x11\x90", 2)}, // index 3, configuration 2
+        {44100, 6, QByteArray("\x12\x30", 2)}, // index 4, configuration 6
+        {48000, 7, QByteArray("\x11\xd8", 2)}, // configuration 11: 6.1
+        {48000, 8, QByteArray("\x11\xb8", 2)}, // configuration 7: 7.1, as ffmpeg writes it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(aac_config(c.rate, c.channels).toHex(), c.config.toHex()) << c.channels;
+}
+
+class RawAacChannels : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(RawAacChannels, DecodeWithTheConfigurationTheyNeed)
+{
+    const int channels = GetParam();
+    QString why;
+    const QList<QByteArray> made = testing::ffmpeg_aac_frames(16000, channels, 0.5, 440, &why);
+    ASSERT_FALSE(made.isEmpty()) << why.toStdString();
+    AudioDecoder decoder("aac ");
+    QByteArray pcm;
+    for (const QByteArray &frame : made) {
+        const QByteArray raw = testing::without_adts(frame);
+        pcm += decoder.decode(audio_header("aac ", {int(raw.size())}, 16000, channels), raw);
+    }
+    EXPECT_TRUE(decoder.error().isEmpty()) << qPrintable(decoder.error());
+    EXPECT_EQ(decoder.channels(), channels);
+    EXPECT_EQ(pcm.size(), qsizetype(made.size()) * 1024 * channels * 2);
+    EXPECT_GT(loudness(pcm, channels, 4000, 7000), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aac, RawAacChannels, ::testing::Values(1, 2, 6, 8));
 
 TEST(AudioDecoder, AacWithoutRateOrChannelsCannotStart)
 {

@@ -36,6 +36,14 @@ QByteArray cut(const QByteArray &whole)
 {
     return whole.left(whole.size() - 1);
 }
+// A clip header of layout 2 whose digital-input mask records the inputs of
+// mask (bit k = input k + 1): mask bits 3 and 2 in byte 12, bits 1 and 0 at
+// the top of byte 13, and the presence bit 2 of byte 12.
+QByteArray header_recording(int mask)
+{
+    return header_box(0, quint8(layout_byte(2) | 0x04 | (mask >> 2)), quint8((mask & 0x03) << 6));
+}
+constexpr int all_inputs = 0b1111;
 
 struct Event
 {
@@ -53,14 +61,26 @@ void PrintTo(const Event &e, std::ostream *os)
 class MatchedEvents : public ::testing::Test
 {
 protected:
-    QStringList write_files(const QList<QByteArray> &packets_of_files)
+    QStringList write_files(const QList<QByteArray> &packets_of_files, const QList<int> &masks = {})
     {
         QStringList paths;
         for (const QByteArray &packets : packets_of_files) {
+            const int mask = masks.value(paths.size(), all_inputs);
             paths.append(dir_.filePath(u"f%1.hgd"_qs.arg(paths.size())));
-            testing::write_bytes(paths.last(), header_box(0, layout_byte(2)) + packets);
+            testing::write_bytes(paths.last(), header_recording(mask) + packets);
         }
         return paths;
+    }
+    std::vector<Event> events_of_files(const QStringList &paths, std::uint32_t start_s,
+                                       std::uint32_t end_s)
+    {
+        std::vector<FileEvents> read;
+        for (const QString &path : paths)
+            read.push_back(read_file_events(path, start_s, end_s, 0));
+        QList<const FileEvents *> files;
+        for (const FileEvents &file : read)
+            files.append(&file);
+        return events_of(join_file_events(files, {}));
     }
     static std::vector<Event> events_of(const QList<EventRow> &rows)
     {
@@ -121,16 +141,43 @@ TEST_F(MatchedEvents, JoinAcrossFilesFromPacketHeadersOnly)
          100,
          {{eEventMotion, 2, 10, 11}, {eEventInput, 4, 11, 12}}},
     };
-    for (const auto &c : cases) {
-        const QStringList paths = write_files(c.files);
-        std::vector<FileEvents> read;
-        for (const QString &path : paths)
-            read.push_back(read_file_events(path, c.start_s, c.end_s, 0));
-        QList<const FileEvents *> files;
-        for (const FileEvents &file : read)
-            files.append(&file);
-        EXPECT_EQ(events_of(join_file_events(files, {})), c.expected) << c.what;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(events_of_files(write_files(c.files), c.start_s, c.end_s), c.expected) << c.what;
+}
+
+TEST_F(MatchedEvents, OnlyInputsTheMaskRecordsAreEvents)
+{
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> files;
+        QList<int> masks;
+        std::vector<Event> expected;
+    } cases[] = {
+        {"a mask of inputs 2 and 4",
+         {picture(10, 0b1111) + picture(11, 0)},
+         {0b1010},
+         {{eEventInput, 2, 10, 10}, {eEventInput, 4, 10, 10}}},
+        {"a mask of none leaves the motion windows",
+         {picture(10, 0b1111, 1) + picture(11, 0)},
+         {0b0000},
+         {{eEventMotion, 1, 10, 10}}},
+        {"sound that tells the inputs is masked too",
+         {sound(10, 0b0110) + sound(11, 0)},
+         {0b0100},
+         {{eEventInput, 3, 10, 10}}},
+        {"an input the next file does not record ends there",
+         {picture(10, 0b0010), picture(11, 0b0010) + picture(12, 0b0010), picture(13, 0b0010)},
+         {0b0010, 0b0001, 0b0010},
+         {{eEventInput, 2, 10, 10}, {eEventInput, 2, 13, 13}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(events_of_files(write_files(c.files, c.masks), 0, 100), c.expected) << c.what;
+
+    // Without the presence bit the mask is input 1 alone.
+    const QString path = dir_.filePath(u"plain.hgd"_qs);
+    testing::write_bytes(path, header_box(0, layout_byte(2)) + picture(10, 0b1111));
+    EXPECT_EQ(events_of_files({path}, 0, 100), (std::vector<Event>{{eEventInput, 1, 10, 10}}));
 }
 
 TEST_F(MatchedEvents, CacheReadsAFileAgainOnceItHasGrown)

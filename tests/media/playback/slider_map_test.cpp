@@ -1,5 +1,7 @@
 #include "media/playback/playback_slider.h"
 #include "media/playback/playback_view.h"
+#include "media/recdb/location_writer.h"
+#include "tests/media/playback/test_clips.h"
 #include "tests/media/playback/yard_database.h"
 
 #include <QApplication>
@@ -58,6 +60,39 @@ TEST_F(YardDatabase, MapHoldsTheRecordingsAndTheEventsOfTheLimitedPeriod)
     while (ctrl.map_scan_step()) {
     }
     EXPECT_EQ(ctrl.media_map().marks().size(), 2);
+}
+
+TEST(MediaMapEvents, InputsTheClipsMaskDoesNotRecordAreNoEvents)
+{
+    // Inputs 1 and 4 on for 2 s, from a server whose clip header records input 1 alone.
+    auto stream = testing::record_simulator_stream(
+        {{testing::utc(0, 0), 10}, {testing::utc(0, 2), 10, 0b1001}}, 5);
+    ASSERT_EQ(stream.error, QString());
+    // Mask bits 3 and 2 sit at the bottom of byte 12, bits 1 and 0 at the top of byte 13.
+    stream.header[12] = char((quint8(stream.header[12]) & ~0x03) | 0x04);
+    stream.header[13] = char((quint8(stream.header[13]) & ~0xc0) | 0x40);
+    QTemporaryDir folder;
+    QString error;
+    auto writer = LocationWriter::open(folder.path(), u"Gate"_qs, 0, &error);
+    ASSERT_TRUE(writer) << qPrintable(error);
+    ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
+    for (const QByteArray &packet : stream.packets)
+        ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
+    ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+
+    FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
+    ScopedClock use_clock{clock};
+    PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
+    ctrl.set_zone_offset_s(local_standard_offset_s());
+    ASSERT_EQ(ctrl.SetDatabasePath(folder.path()), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(u"Gate"_qs), browse_result::ok);
+    ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
+    ctrl.MediaMapVisible(true);
+    EXPECT_TRUE(ctrl.media_map().marks().isEmpty()); // laid out; events come file by file
+    while (ctrl.map_scan_step()) {
+    }
+    EXPECT_EQ(ctrl.media_map().marks(),
+              (QList<MapMark>{{local_ms(0, 2), local_ms(0, 3) + 999, eEventInput, 1}}));
 }
 
 TEST_F(YardDatabase, SeekOnTheMapShowsRecordedTimesAndReportsGaps)
