@@ -234,7 +234,7 @@ TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
     const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_qs));
     const QByteArray folder = '"' + QDir::toNativeSeparators(dir.path()).toUtf8() + '"';
     // Slot 8, the reader port, holds seven characters; slot 4 is the video user.
-    const auto door_file = [&](const QByteArray &user) -> QByteArray {
+    const auto door_file = [&](const QByteArray &user, const QByteArray &port) -> QByteArray {
         const QList<QByteArray> values = {"\"Gate\"",
                                           "\"10.0.0.5\"",
                                           "\"8080\"",
@@ -243,7 +243,7 @@ TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
                                           "\"\"",
                                           "\"7\"",
                                           "\"10.0.0.9\"",
-                                          "\"0004001\"",
+                                          '"' + port + '"',
                                           "\"\"",
                                           "0",
                                           "\"\"",
@@ -273,23 +273,25 @@ TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
                                           "0"};
         return values.join("\r\n") + "\r\n";
     };
-    testing::write_bytes(path, door_file(""));
+    testing::write_bytes(path, door_file("", "0004001"));
     form.show();
     form.open(path);
     ASSERT_TRUE(env.shown.isEmpty()) << env.shown.join(u'|').toStdString();
     QLineEdit *port = box(u"reader_port");
     EXPECT_EQ(port->text(), u"0004001");
 
-    // Typing past the limit is still refused; the value stays whole.
+    // Typing past the limit is still refused; an edit changes the whole value.
     port->end(false);
     QTest::keyClicks(port, u"9"_qs);
     EXPECT_EQ(port->text(), u"0004001");
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_EQ(port->text(), u"000400");
     QTest::keyClicks(box(u"video_user"), u"admin"_qs);
 
     env.answers = {true};
     find<QPushButton>(u"save_button")->click();
     ASSERT_TRUE(env.shown.isEmpty()) << env.shown.join(u'|').toStdString();
-    EXPECT_EQ(testing::read_bytes(path), door_file("admin"));
+    EXPECT_EQ(testing::read_bytes(path), door_file("admin", "000400"));
 }
 
 TEST_F(UserSettingTest, PreviewShowsTheVideoServersPictureAndItsMotionWindows)
