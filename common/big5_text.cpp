@@ -46,6 +46,27 @@ QByteArray encode_cp950(QStringView text)
     return bytes;
 }
 
+QString characters_outside_cp950(QStringView text)
+{
+    QString outside;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QStringView character = text.sliced(i, length);
+        i += length;
+        // A fresh encoder per character: its error flag is that character's.
+        // Half of a surrogate pair is no character at all.
+        QStringEncoder encoder(kCodecName);
+        const QByteArray encoded = encoder.encode(character);
+        const bool held = !encoded.isEmpty() && !encoder.hasError()
+                          && !(length == 1 && character[0].isSurrogate());
+        if (!held && !outside.contains(character))
+            outside += character;
+    }
+    return outside;
+}
+
 QStringList split_lines(QStringView text)
 {
     QStringList lines;

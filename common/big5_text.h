@@ -19,6 +19,9 @@ extern const QString kBig5Missing;
 QString decode_cp950(const QByteArray &bytes);
 // Characters Big5 cannot hold become '?'.
 QByteArray encode_cp950(QStringView text);
+// The characters of text that Big5 cannot hold, each once, in order of first
+// appearance; empty when encode_cp950 keeps every character.
+QString characters_outside_cp950(QStringView text);
 
 // Splits on CR LF, LF or CR. A final line end does not start another line.
 QStringList split_lines(QStringView text);

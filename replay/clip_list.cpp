@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vestra {
 
@@ -60,6 +61,15 @@ QSet<int> clip_days(const QString &folder, int year, int month)
     return days;
 }
 
+bool delete_clip(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/')
+        || name.contains(u'\\'))
+        return false;
+    const QString path = QDir(from_native(folder)).filePath(name);
+    return QFileInfo(path).isFile() && QFile::remove(path);
+}
+
 int delete_listed_clips(const QString &folder, const QStringList &names,
                         const std::function<void(int row)> &before_each)
 {
@@ -67,7 +77,7 @@ int delete_listed_clips(const QString &folder, const QStringList &names,
     for (int row = 0; row < names.size(); ++row) {
         if (before_each)
             before_each(row);
-        deleted += QFile::remove(from_native(join_path(folder, names[row])));
+        deleted += delete_clip(folder, names[row]);
     }
     return deleted;
 }

@@ -32,6 +32,10 @@ QStringList list_clips(const QString &folder, const QString &pattern);
 // The days of a month that have at least one clip in folder, by clip name.
 QSet<int> clip_days(const QString &folder, int year, int month);
 
+// Deletes the clip file called name in folder. Only a plain file name counts,
+// so nothing outside folder is ever deleted. False when nothing was deleted.
+bool delete_clip(const QString &folder, const QString &name);
+
 // Deletes the listed clips of folder in list order; before_each(row) runs
 // before each deletion. A clip that cannot be deleted is passed over.
 // Returns how many were deleted.

@@ -123,6 +123,7 @@ void Replay::build_widgets()
         button->setEnabled(false);
 
     rec_file_ = place(new QLineEdit(this), "txtRecFile", twips_rect(2865, 120, 4935, 285));
+    rec_file_->setReadOnly(true);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     rec_file_->setFont(arial);
@@ -260,6 +261,8 @@ void Replay::play_selected()
         return;
     const QString name = files_->currentItem()->text();
     const QString path = join_path(folder_, name);
+    played_folder_ = folder_;
+    played_name_ = name;
     rec_file_->setText(path);
     const ClipLabels labels = clip_labels(name);
     clip_labels_[0]->setText(labels.date);
@@ -287,9 +290,8 @@ void Replay::delete_clips(int index)
     ctrl_.StopPlayback();
     ctrl_.PlayFileName(QString());
     if (index == 0) {
-        const QString path = from_native(rec_file_->text());
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            QFile::remove(path);
+        if (played_folder_ == folder_ && delete_clip(folder_, played_name_)) {
+            played_name_.clear();
             clip_labels_[0]->clear();
             clip_labels_[1]->clear();
             rec_file_->clear();

@@ -69,6 +69,10 @@ private:
     QDate sel_date_;
     QString folder_;
     QString pattern_;
+    // The clip last played: its folder and name. "刪除本檔" deletes this one,
+    // whatever the path box shows, and only while its folder is the listed one.
+    QString played_folder_;
+    QString played_name_;
     bool deleting_ = false;
     int min_height_ = 0; // twips
     int min_width_ = 0;

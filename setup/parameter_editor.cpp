@@ -1,6 +1,8 @@
 #include "setup/parameter_editor.h"
 
+#include "common/big5_text.h"
 #include "common/paths.h"
+#include "common/typed_edit.h"
 #include "doorparams/file_chooser.h"
 #include "doorparams/para_file.h"
 #include "media/recdb/location_list.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vestra {
@@ -21,6 +24,7 @@ const QString ParameterEditor::kNoLocation = QStringLiteral("尚未輸入安裝�
 const QString ParameterEditor::kLocationNotFolderName =
     QStringLiteral("安裝位置含有不可用於資料夾名稱的字元");
 const QString ParameterEditor::kFolderMissing = QStringLiteral("資料存檔路徑不存在，無法更新資料");
+const QString ParameterEditor::kNotBig5 = QStringLiteral("含有無法以 Big5 儲存的字元：");
 const QString ParameterEditor::kSaveFailed = QStringLiteral("參數檔存檔失敗：");
 const QString ParameterEditor::kSavedQuestion =
     QStringLiteral("全部設定值必須要等到程式重新啟動後，才會生效！，要繼續編輯其他參數檔?");
@@ -161,6 +165,16 @@ int ParameterEditor::max_length(DoorSlot slot)
     return is_short_number(slot) ? kShortNumberLength : 0;
 }
 
+bool ParameterEditor::accepts_edit(DoorSlot slot, const QString &before, const QString &after) const
+{
+    if (!within_typing_limit(before, after, max_length(slot)))
+        return false;
+    const QString added = characters_added(before, after);
+    return std::all_of(added.begin(), added.end(), [&](QChar c) {
+        return c.category() != QChar::Other_Control && accepts_key(slot, c);
+    });
+}
+
 void ParameterEditor::set_text(DoorSlot slot, const QString &text)
 {
     if (is_short_number(slot) && leading_number(text) >= 65536) {
@@ -290,6 +304,18 @@ void ParameterEditor::fill_from_record()
     }
 }
 
+// The characters of the text boxes that a Big5 file cannot hold.
+QString ParameterEditor::characters_not_in_big5() const
+{
+    QString texts;
+    for (int n = 0; n < kDoorSlotCount; ++n) {
+        const auto slot = static_cast<DoorSlot>(n);
+        if (slot_kind(slot) == SlotKind::text)
+            texts += text(slot);
+    }
+    return characters_outside_cp950(texts);
+}
+
 DoorParameters ParameterEditor::collected() const
 {
     DoorParameters record = shown_;
@@ -308,6 +334,9 @@ void ParameterEditor::save()
     const QString location = text(DoorSlot::location);
     if (location.isEmpty())
         return refuse_save(kNoLocation);
+    // Written, such a character would become "?" and the value another one.
+    if (const QString outside = characters_not_in_big5(); !outside.isEmpty())
+        return refuse_save(kNotBig5 + outside);
     // The location names the door's folder and its recording-database location.
     if (!location_name_bytes(location))
         return refuse_save(kLocationNotFolderName);

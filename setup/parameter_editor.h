@@ -28,6 +28,7 @@ public:
     static const QString kNoLocation;
     static const QString kLocationNotFolderName;
     static const QString kFolderMissing;
+    static const QString kNotBig5;
     static const QString kSaveFailed;
     static const QString kSavedQuestion;
     static const QString kUnsavedQuestion;
@@ -74,6 +75,11 @@ public:
     // text the box takes (0: no limit).
     bool accepts_key(DoorSlot slot, QChar key) const;
     static int max_length(DoorSlot slot);
+    // Whether an edit of the slot's box, typed or pasted, is taken: every
+    // character it brings in passes the key filter (control characters, which
+    // no key puts in, never do), and it makes the text no longer than the
+    // limit. A longer value read from the file is shown and saved whole.
+    bool accepts_edit(DoorSlot slot, const QString &before, const QString &after) const;
 
     // Changes the user makes; each applies the rules that depend on it.
     void set_text(DoorSlot slot, const QString &text);
@@ -110,6 +116,7 @@ private:
     bool make_folder(DoorSlot slot, const QString &path);
     void start_program(const QString &name);
     void open_page(const QString &address);
+    QString characters_not_in_big5() const;
     DoorParameters collected() const;
 
     EditorEnvironment &env_;

@@ -23,9 +23,11 @@ const char kUsage[] =
     "search listens and searches for 5 s, then prints each found server as a JSON line.\n"
     "set gives the server MAC (00-02-D1-..., as listed) the address IP; --boot makes it\n"
     "permanent, --wireless FILE (a JSON object) sets up its wireless interface. Prints each\n"
-    "message of the set-up and the row at the end; exits 0 on \"Install OK\". When the\n"
-    "factory FTP login is refused, --ftp-login answers the server settings once with \"Retry\";\n"
-    "without it, or when refused again, the answer is \"Cancel\".\n";
+    "message of the set-up and the row at the end; exits 0 on \"Install OK\", 2 when the\n"
+    "wireless settings cannot be used (a setting the dialog refuses, or a server without\n"
+    "wireless) before anything changes. When the factory FTP login is refused, --ftp-login\n"
+    "answers the server settings once with \"Retry\"; without it, or when refused again, the\n"
+    "answer is \"Cancel\".\n";
 
 void out(const QByteArray &line)
 {
@@ -130,7 +132,7 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
             error = validate_wlan_settings(*wireless);
         if (!wireless || !error.isEmpty()) {
             say(QStringLiteral("Error: ") + error);
-            return 1;
+            return 2;
         }
     }
 
@@ -161,6 +163,12 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
     request.mac = *mac;
     request.address_text = args[3];
     request.wireless = discovery.table().row(*row)[kColWireless] == QLatin1StringView(kYes);
+    if (wireless && !request.wireless) {
+        say(QStringLiteral("Error: server %1 has no wireless interface; --wireless cannot be "
+                           "applied")
+                .arg(key));
+        return 2;
+    }
     request.keep_address_at_boot = args.contains(QStringLiteral("--boot"));
     CliHost host(discovery.table(), wireless, retry_login);
     SetupThread setup(request, &app, host);

@@ -21,6 +21,14 @@ bool contains_any(const QString &text, QLatin1StringView characters)
     return false;
 }
 
+// config.ini holds one line per value and is read byte by byte: a line
+// break would shift every tag after it, and other bytes reach the device as
+// something else.
+bool printable_ascii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u' ' && c <= u'~'; });
+}
+
 } // namespace
 
 QString ascii_key_to_hex(const QString &key)
@@ -53,10 +61,16 @@ KeyConversion hex_key_to_ascii(const QString &hex_key)
 
 QString validate_wlan_settings(const WlanSettings &s)
 {
+    if (!printable_ascii(s.ssid))
+        return QLatin1StringView(kSsidNotPrintableMessage);
     if (contains_any(s.ssid, QLatin1StringView("\"<> ")))
         return QLatin1StringView(kInvalidSsidMessage);
     if (!s.encryption)
         return {};
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        if (!printable_ascii(s.keys[i]))
+            return QStringLiteral("Key %1 %2").arg(i + 1).arg(QLatin1StringView(kKeyNotPrintable));
+    }
     for (const QString &key : s.keys) {
         // Every character must be a digit of either case; an empty key is no number.
         const bool hex_ok = !key.isEmpty() && std::all_of(key.begin(), key.end(), is_hex_digit);
@@ -66,11 +80,16 @@ QString validate_wlan_settings(const WlanSettings &s)
             return QLatin1StringView(kInvalidAsciiKeyMessage);
     }
     const int length = key_length_chars(s.key_length_index, s.hex_format);
-    for (const QString &key : s.keys)
+    for (const QString &key : s.keys) {
         if (key.size() < length)
             return QStringLiteral("character length is insufficient, please enter exactly %1 "
                                   "characters\n")
                 .arg(length);
+        if (key.size() > length)
+            return QStringLiteral("character length is too long, please enter exactly %1 "
+                                  "characters\n")
+                .arg(length);
+    }
     return {};
 }
 

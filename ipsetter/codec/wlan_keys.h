@@ -22,6 +22,8 @@ struct KeyConversion
 KeyConversion hex_key_to_ascii(const QString &hex_key);
 
 // The checks of "Save", in order; the first failure's message, or empty.
+// The SSID and, with encryption on, the keys hold printable ASCII only, and
+// each key exactly its length in characters.
 QString validate_wlan_settings(const WlanSettings &settings);
 
 inline constexpr auto kInvalidHexMessage = "Invalid Hex";
@@ -29,6 +31,13 @@ inline constexpr auto kForbiddenBytesMessage =
     "These value \\\"(22), <(3C), >(3E), null(00) will not allow you to transfer to ASCII "
     "format.";
 inline constexpr auto kInvalidSsidMessage = "You have used invalid characters.";
+inline constexpr auto kSsidNotPrintableMessage =
+    "The SSID may hold printable ASCII characters only: no line break, control character or "
+    "letter outside ASCII.";
+// After "Key N ".
+inline constexpr auto kKeyNotPrintable =
+    "may hold printable ASCII characters only: no line break, control character or letter "
+    "outside ASCII.";
 inline constexpr auto kInvalidAsciiKeyMessage =
     "You have used invalid characters.\nThese invalid characters are : \\\", <, >.";
 

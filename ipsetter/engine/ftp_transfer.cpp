@@ -19,9 +19,22 @@ struct Upload
     qsizetype offset = 0;
 };
 
+struct Download
+{
+    QByteArray contents;
+    qsizetype max_bytes;
+    bool too_large = false;
+};
+
 size_t collect(char *bytes, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(bytes, static_cast<qsizetype>(size * count));
+    auto *download = static_cast<Download *>(target);
+    const auto n = static_cast<qsizetype>(size * count);
+    if (n > download->max_bytes - download->contents.size()) {
+        download->too_large = true;
+        return 0; // ends the transfer with an error
+    }
+    download->contents.append(bytes, n);
     return size * count;
 }
 
@@ -66,18 +79,23 @@ bool ftp_check_login(const QString &host, int port, const QString &password)
     return curl_easy_perform(curl.get()) == CURLE_OK;
 }
 
-std::optional<QByteArray> ftp_fetch(const QString &host, int port, const QString &password,
-                                    const QString &file_name)
+FtpFetch ftp_fetch(const QString &host, int port, const QString &password, const QString &file_name,
+                   qsizetype max_bytes)
 {
     Handle curl = open(host, port, password, file_name);
     if (!curl)
-        return std::nullopt;
-    QByteArray contents;
+        return {};
+    Download download{{}, max_bytes};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &contents);
-    if (curl_easy_perform(curl.get()) != CURLE_OK)
-        return std::nullopt;
-    return contents;
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
+    // A size the server announces is refused before any byte comes.
+    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (download.too_large || result == CURLE_FILESIZE_EXCEEDED)
+        return {std::nullopt, true};
+    if (result != CURLE_OK)
+        return {};
+    return {std::move(download.contents), false};
 }
 
 bool ftp_store(const QString &host, int port, const QString &password, const QString &file_name,

@@ -1,6 +1,7 @@
 #include "ipsetter/engine/setup_worker.h"
 
 #include "ipsetter/codec/config_ini.h"
+#include "ipsetter/codec/wlan_keys.h"
 
 namespace vestra {
 
@@ -31,6 +32,13 @@ bool SetupWorker::run()
     std::optional<WlanSettings> wireless;
     if (request_.wireless)
         wireless = host_.ask_wireless();
+    // Whoever answered, config.ini gets nothing it cannot carry as it is.
+    if (wireless) {
+        if (const QString problem = validate_wlan_settings(*wireless); !problem.isEmpty()) {
+            host_.message(problem, kError);
+            return false;
+        }
+    }
 
     QString error;
     if (!network_.open_pinger(&error)) {
@@ -121,7 +129,10 @@ bool SetupWorker::upload_configuration(const std::optional<WlanSettings> &wirele
         login = *retry;
     }
     host_.set_progress(60);
-    const auto file = stop_ ? std::nullopt : network_.ftp_download(address_, login);
+    const FtpFetch download = stop_ ? FtpFetch{} : network_.ftp_download(address_, login);
+    if (download.too_large)
+        return fail(QLatin1StringView(kConfigTooLarge));
+    const std::optional<QByteArray> &file = download.contents;
     if (!file)
         return fail(kCannotFix);
     const QByteArray rewritten =

@@ -2,6 +2,7 @@
 
 #include "ipsetter/codec/address_text.h"
 #include "ipsetter/codec/wlan_settings.h"
+#include "ipsetter/engine/ftp_transfer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,8 +52,8 @@ public:
     virtual bool neighbour_set(const Ipv4Bytes &address, const MacAddress &mac, QString *error) = 0;
     virtual void neighbour_delete(const Ipv4Bytes &address) = 0;
     virtual bool ftp_login(const Ipv4Bytes &address, const FtpLogin &login) = 0;
-    virtual std::optional<QByteArray> ftp_download(const Ipv4Bytes &address,
-                                                   const FtpLogin &login) = 0;
+    // config.ini, cut off past kMaxConfigBytes.
+    virtual FtpFetch ftp_download(const Ipv4Bytes &address, const FtpLogin &login) = 0;
     virtual bool ftp_upload(const Ipv4Bytes &address, const FtpLogin &login,
                             const QByteArray &file) = 0;
     virtual void pause_ms(int ms) = 0;
@@ -67,6 +68,9 @@ struct SetupRequest
 };
 
 inline constexpr auto kInstallOk = "Install OK";
+inline constexpr auto kConfigTooLarge = "config.ini too large";
+// A device's config.ini is a few KB; more is a fault or an attack.
+inline constexpr qsizetype kMaxConfigBytes = 64 * 1024;
 
 // The set-up of one device: address by neighbour entry and echo requests,
 // then, when asked, config.ini over FTP and the watch of its restart. Runs

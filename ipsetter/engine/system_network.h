@@ -20,8 +20,7 @@ public:
     bool neighbour_set(const Ipv4Bytes &address, const MacAddress &mac, QString *error) override;
     void neighbour_delete(const Ipv4Bytes &address) override;
     bool ftp_login(const Ipv4Bytes &address, const FtpLogin &login) override;
-    std::optional<QByteArray> ftp_download(const Ipv4Bytes &address,
-                                           const FtpLogin &login) override;
+    FtpFetch ftp_download(const Ipv4Bytes &address, const FtpLogin &login) override;
     bool ftp_upload(const Ipv4Bytes &address, const FtpLogin &login,
                     const QByteArray &file) override;
     void pause_ms(int ms) override;

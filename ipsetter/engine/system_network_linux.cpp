@@ -175,10 +175,10 @@ bool SystemNetwork::ftp_login(const Ipv4Bytes &address, const FtpLogin &login)
     return ftp_check_login(ipv4_text(address), login.port, login.password);
 }
 
-std::optional<QByteArray> SystemNetwork::ftp_download(const Ipv4Bytes &address,
-                                                      const FtpLogin &login)
+FtpFetch SystemNetwork::ftp_download(const Ipv4Bytes &address, const FtpLogin &login)
 {
-    return ftp_fetch(ipv4_text(address), login.port, login.password, QStringLiteral("config.ini"));
+    return ftp_fetch(ipv4_text(address), login.port, login.password, QStringLiteral("config.ini"),
+                     kMaxConfigBytes);
 }
 
 bool SystemNetwork::ftp_upload(const Ipv4Bytes &address, const FtpLogin &login,

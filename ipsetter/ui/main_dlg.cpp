@@ -12,15 +12,32 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 
 namespace vestra {
+
+namespace {
+
+// The serial number is the MAC the operator reads off the device: its column
+// takes any MAC whole, with the margins an item view draws text inside.
+int mac_column_width(const QWidget &view)
+{
+    const QFontMetrics metrics = view.fontMetrics();
+    int digit = 0;
+    for (const QChar c : QStringView(u"0123456789ABCDEF"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return 12 * digit + 5 * metrics.horizontalAdvance(u'-') + 2 * margin;
+}
+
+} // namespace
 
 CMainDlg::CMainDlg(Discovery &discovery, QWidget *parent)
     : QDialog(parent)
@@ -53,6 +70,8 @@ CMainDlg::CMainDlg(Discovery &discovery, QWidget *parent)
         list_->setColumnWidth(column, server_column_width(column));
         list_->setColumnHidden(column, server_column_width(column) == 0);
     }
+    list_->setColumnWidth(kColSeriesNumber, std::max(server_column_width(kColSeriesNumber),
+                                                     mac_column_width(*list_)));
 
     search_ = make_button(this, QStringLiteral("Search"), "search", QRect(12, 238, 100, 28));
     link_ = make_button(this, QStringLiteral("Link to selected device"), "link",

@@ -1,6 +1,8 @@
 #include "ipsetter/ui/wlan_dlg.h"
 
+#include "common/typed_edit.h"
 #include "common/ui/controls.h"
+#include "common/ui/input_filter.h"
 #include "common/ui/user_prompts.h"
 #include "ipsetter/codec/wlan_keys.h"
 
@@ -98,6 +100,12 @@ CWlanDlg::CWlanDlg(QWidget *parent)
         in_use->addButton(key_in_use_[index]);
         keys_[index] = place(new QLineEdit(group), QStringLiteral("key_%1").arg(i),
                              QRect(55, 20 + 26 * i, 330, 22));
+        // The limit binds typing only: the "a" a conversion puts after a
+        // high last byte is one character more, and stays.
+        key_filters_[index] =
+            new InputFilter(keys_[index], [this](const QString &before, const QString &after) {
+                return within_typing_limit(before, after, key_limit_);
+            });
     }
 
     auto *save_button = make_button(this, QStringLiteral("Save"), "save", QRect(230, 430, 85, 28));
@@ -133,7 +141,7 @@ void CWlanDlg::load()
     key_in_use_[static_cast<std::size_t>(s.key_in_use - 1)]->setChecked(true);
     set_key_limits();
     for (std::size_t i = 0; i < 4; ++i)
-        keys_[i]->setText(s.keys[i]);
+        key_filters_[i]->show_text(s.keys[i]);
     encryption_toggled(s.encryption);
 }
 
@@ -159,9 +167,7 @@ WlanSettings CWlanDlg::from_controls() const
 
 void CWlanDlg::set_key_limits()
 {
-    const int limit = key_length_chars(key_length_->currentIndex(), hex_format_);
-    for (QLineEdit *key : keys_)
-        key->setMaxLength(limit);
+    key_limit_ = key_length_chars(key_length_->currentIndex(), hex_format_);
 }
 
 void CWlanDlg::encryption_toggled(bool on)
@@ -177,8 +183,8 @@ void CWlanDlg::encryption_toggled(bool on)
 void CWlanDlg::key_length_chosen(int)
 {
     set_key_limits();
-    for (QLineEdit *key : keys_)
-        key->clear();
+    for (InputFilter *key : key_filters_)
+        key->show_text({});
 }
 
 void CWlanDlg::hex_chosen()
@@ -187,22 +193,22 @@ void CWlanDlg::hex_chosen()
         return;
     hex_format_ = true;
     set_key_limits();
-    for (QLineEdit *key : keys_)
-        key->setText(ascii_key_to_hex(key->text()));
+    for (std::size_t i = 0; i < 4; ++i)
+        key_filters_[i]->show_text(ascii_key_to_hex(keys_[i]->text()));
 }
 
 void CWlanDlg::ascii_chosen()
 {
     if (!hex_format_)
         return;
-    for (QLineEdit *key : keys_) {
-        const KeyConversion converted = hex_key_to_ascii(key->text());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const KeyConversion converted = hex_key_to_ascii(keys_[i]->text());
         if (!converted.error.isEmpty()) {
             hex_->setChecked(true);
             prompts().inform(this, QStringLiteral("Error"), converted.error);
             return;
         }
-        key->setText(converted.key);
+        key_filters_[i]->show_text(converted.key);
     }
     hex_format_ = false;
     set_key_limits();

@@ -13,6 +13,8 @@ class QRadioButton;
 
 namespace vestra {
 
+class InputFilter;
+
 // "Wireless Setting". Kept by the main window from its first use, so the
 // values stay for the next device. exec() accepts on a confirmed "Save"
 // (the settings are then settings()) and rejects on "Skip".
@@ -53,6 +55,8 @@ private:
     QRadioButton *hex_;
     std::array<QRadioButton *, 4> key_in_use_{};
     std::array<QLineEdit *, 4> keys_{};
+    std::array<InputFilter *, 4> key_filters_{};
+    int key_limit_ = 0; // characters a key takes by typing
 };
 
 } // namespace vestra

@@ -4,6 +4,7 @@
 #include "common/program_starter.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
+#include "common/ui/input_filter.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/file_select.h"
 #include "media/live/live_video_ctrl.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,12 +33,6 @@ constexpr int kClientHeightTwips = 7125;
 constexpr QRect kPreviewTwips{180, 3300, ParameterEditor::kPreviewWidthTwips, 3060};
 
 constexpr int kRowTwips = 300;
-
-void set_text_if_changed(QLineEdit *box, const QString &text)
-{
-    if (box->text() != text)
-        box->setText(text);
-}
 
 } // namespace
 
@@ -379,10 +373,10 @@ QLineEdit *User_Setting::add_box(QWidget *page, DoorSlot slot, const char *name,
                                  const QRect &geometry)
 {
     auto *box = place(new QLineEdit(page), name, geometry);
-    if (const int length = ParameterEditor::max_length(slot))
-        box->setMaxLength(length);
-    box->installEventFilter(this);
-    box->setProperty("slot", static_cast<int>(slot));
+    filters_[slot] =
+        new InputFilter(box, [this, slot](const QString &before, const QString &after) {
+            return editor_->accepts_edit(slot, before, after);
+        });
     connect(box, &QLineEdit::textChanged, this, [this, slot](const QString &text) {
         editor_->set_text(slot, text);
         show_state();
@@ -423,29 +417,14 @@ void User_Setting::add_button(QWidget *page, const QString &text, const char *na
     });
 }
 
-// The per-key filters of the text boxes.
-bool User_Setting::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const QVariant slot = watched->property("slot");
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (!slot.isValid() || key->key() == Qt::Key_Backspace)
-        return false;
-    for (const QChar ch : key->text()) {
-        if (!editor_->accepts_key(static_cast<DoorSlot>(slot.toInt()), ch))
-            return true;
-    }
-    return false;
-}
-
 void User_Setting::show_state()
 {
     const ParameterEditor &e = *editor_;
     setWindowTitle(e.caption());
     for (const auto &[slot, box] : boxes_) {
         const QSignalBlocker quiet(box);
-        set_text_if_changed(box, e.text(slot));
+        if (box->text() != e.text(slot))
+            filters_.at(slot)->show_text(e.text(slot));
     }
     for (const auto &[slot, check] : checks_)
         check->setChecked(e.checked(slot));

@@ -19,6 +19,8 @@ class QTabWidget;
 
 namespace vestra {
 
+class InputFilter;
+
 // The parameter editor's window: three tabs of controls over one door
 // parameter file. It shows the editor's state and hands it every change.
 class User_Setting : public QWidget
@@ -52,7 +54,6 @@ private:
                            const QRect &geometry);
     void add_button(QWidget *page, const QString &text, const char *name, const QRect &geometry,
                     void (ParameterEditor::*action)());
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void show_state();
 
     std::unique_ptr<DesktopEnvironment> desktop_;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<ParameterEditor> editor_;
 
     std::map<DoorSlot, QLineEdit *> boxes_;
+    std::map<DoorSlot, InputFilter *> filters_; // the boxes' key filters, for paste too
     std::map<DoorSlot, QCheckBox *> checks_;
     QTabWidget *tabs_ = nullptr;
     QCheckBox *internet_ = nullptr;

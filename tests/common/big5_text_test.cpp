@@ -51,6 +51,24 @@ TEST(Big5Text, WindowsTableIsThereAndUnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(encode_cp950(u"aé😀b"), QByteArray("a??b"));
 }
 
+// Which characters python3's cp950 codec cannot encode ('门'.encode('cp950')
+// fails; '€' gives A3 E1, SUB gives 1A).
+TEST(Big5Text, NamesTheCharactersBig5CannotHold)
+{
+    struct Case
+    {
+        QString text;
+        QString outside;
+    };
+    const Case cases[] = {
+        {u"Rec门"_qs, u"门"_qs},      {u"€大門\x1a~"_qs, {}},
+        {u"aé😀b門é😀"_qs, u"é😀"_qs},   {u"x"_qs + QChar(0xD800) + u"y", QString(QChar(0xD800))},
+        {u"\u00a0"_qs, u"\u00a0"_qs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(characters_outside_cp950(c.text), c.outside) << c.text.toStdString();
+}
+
 TEST(Big5Text, InvalidBytesBecomeReplacementCharacters)
 {
     const QString replacement(QChar::ReplacementCharacter);

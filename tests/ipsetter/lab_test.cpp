@@ -120,13 +120,16 @@ protected:
             run_tool(kLabScript, {QStringLiteral("down"), name_});
     }
 
+    // The config.ini device k ships with.
+    virtual QByteArray shipped_config(int) const { return kShippedConfig; }
+
     QString ns(const QString &suffix) const { return name_ + QLatin1Char('-') + suffix; }
     QString ftp_root(int k) const { return dir_.filePath(QStringLiteral("d%1").arg(k)); }
 
     void start_device(int k, const Device &device)
     {
         QDir().mkpath(ftp_root(k));
-        write_bytes(QDir(ftp_root(k)).filePath(QStringLiteral("config.ini")), kShippedConfig);
+        write_bytes(QDir(ftp_root(k)).filePath(QStringLiteral("config.ini")), shipped_config(k));
         QStringList args{QStringLiteral("netns"),
                          QStringLiteral("exec"),
                          ns(QStringLiteral("d%1").arg(k)),
@@ -166,6 +169,20 @@ protected:
             command << QStringLiteral("setpriv") << QStringLiteral("--inh-caps=-all")
                     << QStringLiteral("--bounding-set=") + without;
         return run_tool(QStringLiteral("ip"), command << program("ipsetter-cli") << args);
+    }
+
+    QByteArray config_ini(int k) const
+    {
+        return read_bytes(QDir(ftp_root(k)).filePath(QStringLiteral("config.ini")));
+    }
+
+    // The neighbour entries the set-up made and left behind.
+    QByteArray permanent_neighbours() const
+    {
+        return run_tool(QStringLiteral("ip"), {QStringLiteral("-n"), ns(QStringLiteral("pc")),
+                                               QStringLiteral("neigh"), QStringLiteral("show"),
+                                               QStringLiteral("nud"), QStringLiteral("permanent")})
+            .out.trimmed();
     }
 
     // The last line of the tool's output, a row.
@@ -323,6 +340,80 @@ TEST_F(InstallerLab, WirelessSetUpWithWepKeysRestartsTheDevice)
     EXPECT_TRUE(log.contains("restart: silent")) << log.constData();
     EXPECT_TRUE(log.contains("setting <SSID> lobby"));
     EXPECT_TRUE(log.contains("restart: back at 192.168.50.22"));
+}
+
+// Wireless settings the device cannot take: the tool says why and exits 2
+// before any echo request, neighbour entry or upload.
+TEST_F(InstallerLab, WirelessSettingsThatCannotBeUsedExitTwoAndChangeNothing)
+{
+    wait_for_devices();
+    struct Case
+    {
+        const char *why;
+        const char *mac;
+        const char *json;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a server without wireless", "00-02-D1-00-00-01", R"({"ssid": "lobby"})",
+         "Error: server 00-02-D1-00-00-01 has no wireless interface"},
+        {"a key one character too long", "00-02-D1-00-00-02",
+         R"({"ssid": "lobby", "encryption": true, "key_length": 64,
+             "keys": ["abcde", "abcdef", "abcde", "abcde"]})",
+         "Error: character length is too long, please enter exactly 5 characters"},
+        {"a key too short", "00-02-D1-00-00-02",
+         R"({"ssid": "lobby", "encryption": true, "keys": ["abcd", "abcde", "abcde", "abcde"]})",
+         "Error: character length is insufficient, please enter exactly 5 characters"},
+        {"a line break in the SSID", "00-02-D1-00-00-02", R"({"ssid": "lobby
+<SSID>"})",
+         "Error: The SSID may hold printable ASCII characters only"},
+        {"a line break in a key", "00-02-D1-00-00-02",
+         R"({"ssid": "lobby", "encryption": true, "keys": ["ab
+d", "abcde", "abcde", "abcde"]})",
+         "Error: Key 1 may hold printable ASCII characters only"},
+        {"an SSID outside Latin-1", "00-02-D1-00-00-02", "{\"ssid\": \"\u9580\"}",
+         "Error: The SSID may hold printable ASCII characters only"},
+    };
+    const QString settings = dir_.filePath(QStringLiteral("wlan.json"));
+    for (const Case &c : cases) {
+        write_bytes(settings, c.json);
+        const auto run =
+            installer({QStringLiteral("set"), QLatin1StringView(c.mac),
+                       QStringLiteral("192.168.50.24"), QStringLiteral("--wireless"), settings});
+        EXPECT_EQ(run.exit_code, 2) << c.why << ": " << run.out.constData();
+        EXPECT_TRUE(run.out.contains(c.message)) << c.why << ": " << run.out.constData();
+    }
+    EXPECT_EQ(config_ini(1), kShippedConfig);
+    EXPECT_EQ(config_ini(2), kShippedConfig);
+    EXPECT_FALSE(device_log(1).contains("echo request"));
+    EXPECT_FALSE(device_log(2).contains("echo request"));
+    EXPECT_EQ(permanent_neighbours(), QByteArray());
+}
+
+// Device 1's config.ini is far larger than any real one.
+class InstallerLabOversizedConfig : public InstallerLab
+{
+protected:
+    QByteArray shipped_config(int k) const override
+    {
+        return k == 1 ? kShippedConfig + QByteArray(1024 * 1024, '#') : kShippedConfig;
+    }
+};
+
+TEST_F(InstallerLabOversizedConfig, ConfigIniTooLargeGivesUpTheSetUpCleanly)
+{
+    wait_for_devices();
+    const auto run = installer({QStringLiteral("set"), QStringLiteral("00-02-D1-00-00-01"),
+                                QStringLiteral("192.168.50.21"), QStringLiteral("--boot")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.contains("Error: config.ini too large\n")) << run.out.constData();
+    EXPECT_FALSE(run.out.contains("Install OK"));
+    // The address was given before the download; nothing was uploaded.
+    EXPECT_EQ(last_row(run.out).value(QStringLiteral("Assigned")).toString(),
+              QStringLiteral("Yes"));
+    EXPECT_EQ(config_ini(1), shipped_config(1));
+    EXPECT_FALSE(device_log(1).contains("config< new config.ini"));
+    EXPECT_EQ(permanent_neighbours(), QByteArray());
 }
 
 } // namespace

@@ -79,9 +79,9 @@ struct FakeNetwork : SetupNetwork
     {
         return login.port == 21 && login.password == password;
     }
-    std::optional<QByteArray> ftp_download(const Ipv4Bytes &, const FtpLogin &) override
+    FtpFetch ftp_download(const Ipv4Bytes &, const FtpLogin &) override
     {
-        return config;
+        return config_too_large ? FtpFetch{std::nullopt, true} : FtpFetch{config, false};
     }
     bool ftp_upload(const Ipv4Bytes &, const FtpLogin &, const QByteArray &file) override
     {
@@ -96,6 +96,7 @@ struct FakeNetwork : SetupNetwork
     QStringList neighbour;
     QString password = QStringLiteral("0002D1ABCDEF");
     QByteArray config = "<reset system>\r\nYES\r\n<install enabled>\r\nYES\r\n<SSID>\r\nold\r\n";
+    bool config_too_large = false;
     std::optional<QByteArray> uploaded;
     int paused_ms = 0;
 };
@@ -221,6 +222,49 @@ TEST(SetupWorker, RestartThatNeverComesBackAndCancelledLoginFail)
     EXPECT_FALSE(locked.uploaded);
     EXPECT_EQ(cancelling.log.mid(cancelling.log.size() - 3),
               text_list({"close", "Error: IP can't be fixed", "cursor"}));
+}
+
+TEST(SetupWorker, ConfigTooLargeGivesUpAndRemovesTheNeighbourEntry)
+{
+    FakeHost host;
+    FakeNetwork network;
+    network.answered = {1};
+    network.config_too_large = true;
+    EXPECT_FALSE(SetupWorker(request(false, true), host, network).run());
+    EXPECT_FALSE(network.uploaded);
+    EXPECT_EQ(host.log.mid(host.log.size() - 3),
+              text_list({"close", "Error: config.ini too large", "cursor"}));
+    EXPECT_EQ(network.neighbour.last(), QStringLiteral("del 192.168.50.20"));
+}
+
+// Settings that did not come through the dialog's checks: nothing reaches
+// the device, not even the address.
+TEST(SetupWorker, WirelessTextsConfigIniCannotCarryStopTheSetUpBeforeTheNetwork)
+{
+    struct Case
+    {
+        QString ssid;
+        QString key;
+    };
+    for (const Case &c : {Case{QStringLiteral("lobby\n<SSID>"), QStringLiteral("abcde")},
+                          Case{QStringLiteral("\u9580"), QStringLiteral("abcde")},
+                          Case{QStringLiteral("lobby"), QStringLiteral("ab\r\nde")},
+                          Case{QStringLiteral("lobby"), QStringLiteral("abcd\u00e9")}}) {
+        FakeHost host;
+        host.wireless = WlanSettings{};
+        host.wireless->ssid = c.ssid;
+        host.wireless->encryption = true;
+        host.wireless->keys = {c.key, c.key, c.key, c.key};
+        FakeNetwork network;
+        network.answered = {1, 2, 3};
+        EXPECT_FALSE(SetupWorker(request(true, false), host, network).run());
+        EXPECT_EQ(host.log.size(), 2) << host.log.join(u'|').toStdString();
+        EXPECT_TRUE(host.log.last().startsWith(QStringLiteral("Error: ")));
+        EXPECT_TRUE(host.log.last().contains(QStringLiteral("printable ASCII")));
+        EXPECT_EQ(network.pings, 0);
+        EXPECT_TRUE(network.neighbour.isEmpty());
+        EXPECT_FALSE(network.uploaded);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -80,7 +81,6 @@ TEST_F(MainDlgTest, StartsWithTheListAndTheSetUpControlsDisabled)
     auto *list = child<QTreeView>(window, "server_list");
     for (int column = 0; column < kServerColumnCount; ++column)
         EXPECT_EQ(list->isColumnHidden(column), column >= 3) << column;
-    EXPECT_EQ(list->columnWidth(0), 110);
     EXPECT_EQ(list->columnWidth(1), 115);
     EXPECT_EQ(list->columnWidth(2), 60);
     EXPECT_EQ(discovery.table().headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -92,6 +92,23 @@ TEST_F(MainDlgTest, StartsWithTheListAndTheSetUpControlsDisabled)
     EXPECT_EQ(child<QLabel>(window, "selected")->text(), QStringLiteral("None"));
     EXPECT_EQ(child<QLabel>(window, "version")->text(), QStringLiteral("Version 3.2"));
     EXPECT_EQ(child<QPushButton>(window, "exit")->text(), QStringLiteral("E&xit"));
+}
+
+TEST_F(MainDlgTest, SeriesNumberColumnShowsTheWholeMac)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *list = child<QTreeView>(window, "server_list");
+    // An item view draws its text inside a margin on either side.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    ASSERT_EQ(discovery.table().rowCount(), 3);
+    for (int row = 0; row < discovery.table().rowCount(); ++row) {
+        const QModelIndex index = discovery.table().index(row, kColSeriesNumber);
+        const QString mac = index.data().toString();
+        EXPECT_GE(list->visualRect(index).width(),
+                  list->fontMetrics().horizontalAdvance(mac) + 2 * margin)
+            << mac.toStdString();
+    }
 }
 
 TEST_F(MainDlgTest, ClickingARowEnablesWhatItsStateAllows)
@@ -194,6 +211,14 @@ protected:
         for (int i = 0; i < 4; ++i)
             key(i)->setText(keys[i]);
     }
+    // How many characters typing leaves in the empty key field i.
+    int typing_limit(int i)
+    {
+        QTest::keyClicks(key(i), QString(70, QLatin1Char('c')));
+        const auto typed = static_cast<int>(key(i)->text().size());
+        key(i)->clear();
+        return typed;
+    }
 
     testing::ScriptedPrompts prompts;
     CWlanDlg dialog;
@@ -210,13 +235,13 @@ TEST_F(WlanDlgTest, EncryptionControlsFollowTheCheckBoxAndKeyLength)
     child<QCheckBox>(dialog, "encryption")->setChecked(true);
     EXPECT_TRUE(key(3)->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(dialog, "hex")->isEnabled());
-    EXPECT_EQ(key(0)->maxLength(), 5);
+    EXPECT_EQ(typing_limit(0), 5);
 
     set_keys({QStringLiteral("abcde"), {}, {}, {}});
     child<QComboBox>(dialog, "key_length")->setCurrentIndex(2);
     dialog.key_length_chosen(2);
-    EXPECT_EQ(key(0)->maxLength(), 29);
     EXPECT_TRUE(key(0)->text().isEmpty());
+    EXPECT_EQ(typing_limit(0), 29);
 }
 
 TEST_F(WlanDlgTest, FormatChangesConvertKeysAndStopAtTheFirstBadOne)
@@ -225,7 +250,7 @@ TEST_F(WlanDlgTest, FormatChangesConvertKeysAndStopAtTheFirstBadOne)
     set_keys({QStringLiteral("AB<de"), QStringLiteral("12345"), {}, {}});
     child<QRadioButton>(dialog, "hex")->click();
     EXPECT_EQ(key(0)->text(), QStringLiteral("41423c6465"));
-    EXPECT_EQ(key(0)->maxLength(), 10);
+    EXPECT_EQ(typing_limit(2), 10);
 
     // Back to ASCII: key 0 holds "<", which ASCII keys may not; nothing converts.
     child<QRadioButton>(dialog, "ascii")->click();
@@ -239,6 +264,43 @@ TEST_F(WlanDlgTest, FormatChangesConvertKeysAndStopAtTheFirstBadOne)
     EXPECT_EQ(prompts.shown.last(), QStringLiteral("Invalid Hex"));
     EXPECT_EQ(key(0)->text(), QStringLiteral("ABCDE"));
     EXPECT_TRUE(child<QRadioButton>(dialog, "hex")->isChecked());
+}
+
+TEST_F(WlanDlgTest, PaddingAfterAHighLastByteSurvivesTheKeyLimit)
+{
+    child<QCheckBox>(dialog, "encryption")->setChecked(true);
+    child<QRadioButton>(dialog, "hex")->click();
+    const QString hex = QStringLiteral("4142434445");
+    set_keys({QStringLiteral("41424344FF"), hex, hex, hex});
+    child<QRadioButton>(dialog, "ascii")->click();
+    ASSERT_TRUE(child<QRadioButton>(dialog, "ascii")->isChecked());
+    // Five bytes and the padding: one more than the 64-bit ASCII limit.
+    const QString padded = QString::fromLatin1("ABCD\xff"
+                                               "a");
+    EXPECT_EQ(key(0)->text(), padded);
+    key(0)->setFocus();
+    QTest::keyClicks(key(0), QStringLiteral("z"));
+    EXPECT_EQ(key(0)->text(), padded);
+
+    // Config.ini takes no such byte in an ASCII key; in HEX it is the same key again.
+    dialog.save();
+    EXPECT_EQ(prompts.shown.last(),
+              QStringLiteral("Key 1 may hold printable ASCII characters only: no line break, "
+                             "control character or letter outside ASCII."));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    child<QRadioButton>(dialog, "hex")->click();
+    EXPECT_EQ(key(0)->text(), QStringLiteral("41424344ff"));
+}
+
+TEST_F(WlanDlgTest, SaveRefusesALineBreakInTheSsid)
+{
+    child<QLineEdit>(dialog, "ssid")->setText(QStringLiteral("lobby\n<SSID>"));
+    dialog.save();
+    EXPECT_EQ(prompts.shown.last(),
+              QStringLiteral("The SSID may hold printable ASCII characters only: no line break, "
+                             "control character or letter outside ASCII."));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(WlanDlgTest, SaveChecksKeyLengthsAndAsksToConfirm)

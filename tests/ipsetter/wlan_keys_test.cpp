@@ -68,6 +68,70 @@ TEST(WlanKeys, SaveChecksInOrder)
     EXPECT_EQ(validate_wlan_settings(s), QString());
 }
 
+// Texts config.ini could not carry line for line and byte for byte: line
+// breaks, control characters, letters outside ASCII (é is Latin-1, 門 is not).
+TEST(WlanKeys, SsidAndKeysHoldPrintableAsciiAndKeysTheirExactLength)
+{
+    const QString ssid_message = QStringLiteral(
+        "The SSID may hold printable ASCII characters only: no line break, control character or "
+        "letter outside ASCII.");
+    const QString key_message = QStringLiteral(
+        "Key %1 may hold printable ASCII characters only: no line break, control character or "
+        "letter outside ASCII.");
+    struct Case
+    {
+        QString ssid;
+        bool encryption;
+        bool hex;
+        std::array<QString, 4> keys;
+        QString message;
+    };
+    const QString k5 = QStringLiteral("abcde");
+    const QString h10 = QStringLiteral("0123456789");
+    const Case cases[] = {
+        {QStringLiteral("lobby\n<SSID>"), false, false, {}, ssid_message},
+        {QStringLiteral("lobby\r"), false, false, {}, ssid_message},
+        {QStringLiteral("lob\tby"), false, false, {}, ssid_message},
+        {QStringLiteral("caf\u00e9"), false, false, {}, ssid_message},
+        {QStringLiteral("\u9580"), false, false, {}, ssid_message},
+        {QStringLiteral("lobby~!"), false, false, {QStringLiteral("\n")}, QString()},
+        {QStringLiteral("lobby"),
+         true,
+         false,
+         {k5, k5, k5, QStringLiteral("ab\nde")},
+         key_message.arg(4)},
+        {QStringLiteral("lobby"),
+         true,
+         false,
+         {k5, QStringLiteral("abcd\u00e9"), k5, k5},
+         key_message.arg(2)},
+        {QStringLiteral("lobby"),
+         true,
+         false,
+         {QStringLiteral("a\u9580cde"), k5, k5, k5},
+         key_message.arg(1)},
+        {QStringLiteral("lobby"),
+         true,
+         false,
+         {k5, k5, QStringLiteral("abcdef"), k5},
+         QStringLiteral("character length is too long, please enter exactly 5 characters\n")},
+        {QStringLiteral("lobby"),
+         true,
+         true,
+         {h10, h10 + QStringLiteral("A"), h10, h10},
+         QStringLiteral("character length is too long, please enter exactly 10 characters\n")},
+        {QStringLiteral("lobby"), true, false, {k5, QStringLiteral("a b~c"), k5, k5}, QString()},
+    };
+    for (const Case &c : cases) {
+        WlanSettings s;
+        s.ssid = c.ssid;
+        s.encryption = c.encryption;
+        s.hex_format = c.hex;
+        s.keys = c.keys;
+        EXPECT_EQ(validate_wlan_settings(s), c.message) << c.ssid.toStdString();
+    }
+}
+
 } // namespace
 } // namespace vestra
 

@@ -81,6 +81,33 @@ TEST(ClipList, ListsMatchingClipsByNameAndDeletesOnlyThoseListed)
     EXPECT_TRUE(QFile::exists(dir.filePath(u"240131-101500-M.des"_qs)));
 }
 
+TEST(ClipList, OneClipIsDeletedOnlyByItsPlainNameInsideItsFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"events/sub"_qs);
+    const QString events = dir.filePath(u"events"_qs);
+    for (const char16_t *name :
+         {u"events/250305-100000-M.hgd", u"events/sub/inner.hgd", u"outside.hgd", u"events/..hgd"})
+        testing::write_bytes(dir.filePath(QString::fromUtf16(name)), "x");
+    const QString folder = QDir::toNativeSeparators(events);
+
+    struct Case
+    {
+        const char16_t *name;
+        bool deleted;
+    };
+    for (const Case &c : {Case{u"../outside.hgd", false}, Case{u"..\\outside.hgd", false},
+                          Case{u"sub/inner.hgd", false}, Case{u"sub", false}, Case{u"..", false},
+                          Case{u".", false}, Case{u"", false}, Case{u"250305-000000-X.hgd", false},
+                          Case{u"..hgd", true}, Case{u"250305-100000-M.hgd", true}}) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(delete_clip(folder, name), c.deleted) << name.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"outside.hgd"_qs)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"events/sub/inner.hgd"_qs)));
+    EXPECT_EQ(QDir(events).entryList(QDir::Files), QStringList());
+}
+
 TEST(ClipList, DaysWithClipsOfAMonth)
 {
     QTemporaryDir dir;

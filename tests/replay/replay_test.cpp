@@ -261,6 +261,38 @@ TEST_F(ReplayTest, DeletingTheClipBeingPlayed)
     EXPECT_EQ(listed().size(), 3);
 }
 
+TEST_F(ReplayTest, DeletingOneTakesTheClipPlayedNeverTheTextOfTheBox)
+{
+    load();
+    auto *rec_file = child<QLineEdit>(u"txtRecFile"_qs);
+    EXPECT_TRUE(rec_file->isReadOnly());
+    const QString outside = dir.filePath(u"keep.hgd"_qs);
+    testing::write_bytes(outside, "x");
+
+    list()->setCurrentRow(0);
+    rec_file->setText(QDir::toNativeSeparators(outside));
+    child<QPushButton>(u"Command1_0"_qs)->click();
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_qs)));
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_F(ReplayTest, DeletingOneStaysInsideTheChosenFolder)
+{
+    load();
+    list()->setCurrentRow(0);
+    // Another folder, holding a clip of the same name, is chosen afterwards.
+    const QString other = dir.filePath(u"other"_qs);
+    QDir(dir.path()).mkdir(u"other"_qs);
+    testing::write_bytes(QDir(other).filePath(u"250305-100000-M.hgd"_qs), "x");
+    replay->open_folder(QDir::toNativeSeparators(other));
+
+    child<QPushButton>(u"Command1_0"_qs)->click();
+    EXPECT_TRUE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_qs)));
+    EXPECT_TRUE(QFile::exists(QDir(other).filePath(u"250305-100000-M.hgd"_qs)));
+    EXPECT_EQ(listed(), QStringList{u"250305-100000-M.hgd"_qs});
+}
+
 TEST_F(ReplayTest, DeletingAllAsksAndDeletesOnlyTheListedClips)
 {
     load();

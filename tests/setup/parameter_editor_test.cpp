@@ -355,6 +355,92 @@ TEST_F(ParameterEditorTest, KeysAreFilteredPerBox)
     EXPECT_EQ(ParameterEditor::max_length(DoorSlot::reader_ip), 0);
 }
 
+TEST_F(ParameterEditorTest, EditsTypedOrPastedPassTheKeyFiltersAndTheLimit)
+{
+    struct Case
+    {
+        DoorSlot slot;
+        const char16_t *before;
+        const char16_t *after;
+        bool internet;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {DoorSlot::video_port, u"", u"8080", false, true},
+        {DoorSlot::video_port, u"", u"80a0", false, false},
+        {DoorSlot::video_port, u"", u"123456", false, false},        // pasted past the limit
+        {DoorSlot::reader_port, u"0004001", u"004001", false, true}, // a longer value read in
+        {DoorSlot::reader_port, u"0004001", u"00040012", false, false},
+        {DoorSlot::reader_port, u"0004001", u"0004x01", false, false},
+        {DoorSlot::location, u"", u"大門", false, true},
+        {DoorSlot::location, u"Gate", u"Ga,te", false, false},
+        {DoorSlot::location, u"Gate", u"Gate\n1", false, false}, // no key puts in a line break
+        {DoorSlot::location, u"a.b", u"a.bc", false, true},      // held characters stay
+        {DoorSlot::video_ip, u"10.0", u"10.0.0.1", false, true},
+        {DoorSlot::video_ip, u"10.0", u"10.0x", false, false},
+        {DoorSlot::video_ip, u"10.0", u"10.0x", true, true},
+        {DoorSlot::video_user, u"", u"a\tb", false, false},
+        {DoorSlot::video_user, u"", u"a,b/c", false, true},
+        {DoorSlot::arm_password, u"123", u"13", false, true}, // deleting is always taken
+    };
+    for (const Case &c : cases) {
+        editor.set_internet(c.internet);
+        EXPECT_EQ(
+            editor.accepts_edit(c.slot, QString::fromUtf16(c.before), QString::fromUtf16(c.after)),
+            c.accepted)
+            << static_cast<int>(c.slot) << " " << QString::fromUtf16(c.after).toStdString();
+    }
+}
+
+// Characters that python3's cp950 codec cannot encode: '门', 'é', '😀'; '€'
+// it writes as A3 E1.
+TEST_F(ParameterEditorTest, SaveRefusesCharactersBig5CannotHoldAndWritesNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Rec门"_qs));
+    struct Case
+    {
+        DoorSlot slot;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        {DoorSlot::reader_data_folder, native(u"Rec门"_qs), u"含有無法以 Big5 儲存的字元：门"_qs},
+        {DoorSlot::video_user, u"josé😀é"_qs, u"含有無法以 Big5 儲存的字元：é😀"_qs},
+        {DoorSlot::special_name, u"門门"_qs, u"含有無法以 Big5 儲存的字元：门"_qs},
+        {DoorSlot::location, u"大门"_qs, u"含有無法以 Big5 儲存的字元：门"_qs},
+    };
+    for (const Case &c : cases) {
+        testing::FakeEnvironment fresh_env;
+        ParameterEditor fresh(fresh_env, preview);
+        fresh_env.chooser = [this](ChooserRequest &request) {
+            request.mode = chooser_mode::new_file_named;
+            request.path = native(u"refused.zel"_qs);
+        };
+        fresh.file_select_process();
+        fresh.set_text(DoorSlot::location, u"大門"_qs);
+        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
+        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
+        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+        fresh.set_text(c.slot, c.text);
+        fresh.save();
+        EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.text.toStdString();
+        EXPECT_EQ(fresh.message_line(), c.message);
+        EXPECT_TRUE(fresh_env.asked.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_qs))) << c.text.toStdString();
+    }
+
+    chooser_names(u"euro"_qs);
+    editor.file_select_process();
+    fill_required();
+    editor.set_text(DoorSlot::special_name, u"€"_qs);
+    env.answers = {true};
+    editor.save();
+    EXPECT_TRUE(env.shown.isEmpty());
+    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"euro.zel"_qs)).split('\n');
+    ASSERT_EQ(lines.size(), kDoorSlotCount + 1);
+    EXPECT_EQ(lines[11], "\"\xa3\xe1\"\r");
+}
+
 TEST_F(ParameterEditorTest, OutputOptionsSetTheirDependentControls)
 {
     editor.set_checked(DoorSlot::alarm_output, true);

@@ -6,11 +6,15 @@
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -19,6 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace vestra {
 namespace {
@@ -98,6 +106,51 @@ TEST_F(UserSettingTest, TypedKeysPassTheBoxFilters)
     EXPECT_TRUE(box(u"reader_ip")->isEnabled());
 }
 
+TEST_F(UserSettingTest, PastedTextPassesTheBoxFiltersAsAWhole)
+{
+    form.show();
+    const auto paste_keys = [](QLineEdit *box) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    };
+    const auto paste_menu = [](QLineEdit *box) {
+        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+            return action->text().startsWith(u"&Paste");
+        });
+        ASSERT_NE(paste, actions.end());
+        (*paste)->trigger();
+    };
+    struct Case
+    {
+        const char16_t *box;
+        DoorSlot slot;
+        QString clipboard;
+        const char16_t *shown;
+    };
+    const Case cases[] = {
+        {u"video_port", DoorSlot::video_port, u"12a45"_qs, u""},  // a letter among digits
+        {u"video_port", DoorSlot::video_port, u"123456"_qs, u""}, // one digit too many
+        {u"video_port", DoorSlot::video_port, u"8080"_qs, u"8080"},
+        {u"location", DoorSlot::location, u"Gate,1"_qs, u""},
+        {u"location", DoorSlot::location, u"Gate\n2"_qs, u""}, // a line break no key puts in
+        {u"location", DoorSlot::location, u"大門"_qs, u"大門"},
+        {u"video_ip", DoorSlot::video_ip, u"10.0.0.x"_qs, u""},
+        {u"reader_station", DoorSlot::reader_station, u"12"_qs, u"12"},
+    };
+    for (const auto &paste : {std::function<void(QLineEdit *)>(paste_keys),
+                              std::function<void(QLineEdit *)>(paste_menu)}) {
+        for (const Case &c : cases) {
+            QLineEdit *target = box(c.box);
+            target->clear();
+            QGuiApplication::clipboard()->setText(c.clipboard);
+            paste(target);
+            EXPECT_EQ(target->text(), QString::fromUtf16(c.shown)) << c.clipboard.toStdString();
+            EXPECT_EQ(form.editor().text(c.slot), target->text());
+        }
+    }
+}
+
 TEST_F(UserSettingTest, ControlsFollowTheirOptionsAndTabs)
 {
     form.show();
@@ -172,6 +225,73 @@ TEST_F(UserSettingTest, OpenedFileFillsTheControlsAndSaveWritesThem)
     // The slider moved by hand sets the capacity from the measured drive.
     find<QSlider>(u"capacity_slider")->setValue(25);
     EXPECT_EQ(find<QLabel>(u"capacity_label")->text(), u"錄影容量：1280MB");
+}
+
+TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_qs));
+    const QByteArray folder = '"' + QDir::toNativeSeparators(dir.path()).toUtf8() + '"';
+    // Slot 8, the reader port, holds seven characters; slot 4 is the video user.
+    const auto door_file = [&](const QByteArray &user, const QByteArray &port) -> QByteArray {
+        const QList<QByteArray> values = {"\"Gate\"",
+                                          "\"10.0.0.5\"",
+                                          "\"8080\"",
+                                          "\"1\"",
+                                          '"' + user + '"',
+                                          "\"\"",
+                                          "\"7\"",
+                                          "\"10.0.0.9\"",
+                                          '"' + port + '"',
+                                          "\"\"",
+                                          "0",
+                                          "\"\"",
+                                          "\"\"",
+                                          "0",
+                                          "\"\"",
+                                          "\"\"",
+                                          "0",
+                                          folder,
+                                          "0",
+                                          folder,
+                                          "0",
+                                          folder,
+                                          "10",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "#FALSE#",
+                                          "0",
+                                          "\"0\"",
+                                          "\"0\"",
+                                          "0",
+                                          "\"0\"",
+                                          "\"0\"",
+                                          "0",
+                                          "\"\"",
+                                          "0"};
+        return values.join("\r\n") + "\r\n";
+    };
+    testing::write_bytes(path, door_file("", "0004001"));
+    form.show();
+    form.open(path);
+    ASSERT_TRUE(env.shown.isEmpty()) << env.shown.join(u'|').toStdString();
+    QLineEdit *port = box(u"reader_port");
+    EXPECT_EQ(port->text(), u"0004001");
+
+    // Typing past the limit is still refused; an edit changes the whole value.
+    port->end(false);
+    QTest::keyClicks(port, u"9"_qs);
+    EXPECT_EQ(port->text(), u"0004001");
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_EQ(port->text(), u"000400");
+    QTest::keyClicks(box(u"video_user"), u"admin"_qs);
+
+    env.answers = {true};
+    find<QPushButton>(u"save_button")->click();
+    ASSERT_TRUE(env.shown.isEmpty()) << env.shown.join(u'|').toStdString();
+    EXPECT_EQ(testing::read_bytes(path), door_file("admin", "000400"));
 }
 
 TEST_F(UserSettingTest, PreviewShowsTheVideoServersPictureAndItsMotionWindows)
