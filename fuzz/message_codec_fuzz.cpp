@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Bytes from a remote client, cut into reads as the first byte says, through
-// the receive buffer and the message decoder; the same bytes as a broadcast
-// or door event to a client.
+// the receive buffer and the message decoder, and what a door event would
+// make of each message.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -23,17 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             // Only messages from "@" to "%" come out of the buffer.
             if (!bytes.startsWith('@') || !bytes.endsWith('%'))
                 __builtin_trap();
-            (void)vestra::decode_message(bytes);
+            if (const auto message = vestra::decode_message(bytes))
+                (void)vestra::door_event_of(*message);
         }
         if (!whole)
             break;
         if (buffer.pending() > vestra::kMaxMessageBytes)
             __builtin_trap();
     }
-    // The client's side: a broadcast, perhaps a door event.
-    const std::optional<QString> text = vestra::decode_broadcast(
+    // The client's side: perhaps a broadcast.
+    (void)vestra::decode_broadcast(
         QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    if (text)
-        (void)vestra::parse_door_event(*text);
     return 0;
 }

@@ -111,10 +111,12 @@ void DoorPanel::start_logic()
     connect(logic_, &DoorLogic::sound, this, &DoorPanel::sound);
     connect(logic_, &DoorLogic::pop_up, &placement_, &PanelPlacement::Action);
     connect(logic_, &DoorLogic::log_folder_missing, this,
-            [this] { emit notice(kMissingLogFolder); });
-    connect(logic_, &DoorLogic::log_write_failed, this, [this] { emit notice(kLogNotWritten); });
-    connect(logic_, &DoorLogic::card_file_not_saved, this,
-            [this](const QString &reason) { emit notice(CardRegistry::kSaveFailed + reason); });
+            [this] { emit notice(Notice::missing_log_folder, kMissingLogFolder); });
+    connect(logic_, &DoorLogic::log_write_failed, this,
+            [this] { emit notice(Notice::log_not_written, kLogNotWritten); });
+    connect(logic_, &DoorLogic::card_file_not_saved, this, [this](const QString &reason) {
+        emit notice(Notice::card_file_not_saved, CardRegistry::kSaveFailed + reason);
+    });
     link_->set_sink(logic_);
 }
 

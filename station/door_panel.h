@@ -44,6 +44,10 @@ public:
     static const QString kBadParameterFile;
     static const QString kLogNotWritten;
 
+    // What a notice is about: the form keeps one box per cause.
+    enum class Notice { missing_log_folder, log_not_written, card_file_not_saved };
+    Q_ENUM(Notice)
+
     DoorPanel(StationState &state, CardRegistry &cards, QObject *parent = nullptr);
     ~DoorPanel() override;
 
@@ -103,8 +107,9 @@ signals:
     void buttons_changed();
     void indicators_changed();
     void sound(const QString &file_name);
-    // A notice for a message box.
-    void notice(const QString &text);
+    // A notice for a box that must not hold the door up: the link and the
+    // door's logic go on while it is shown.
+    void notice(vestra::DoorPanel::Notice cause, const QString &text);
 
 private:
     void start_link();

@@ -2,6 +2,7 @@
 #include "station/main_form.h"
 
 #include "common/big5_text.h"
+#include "common/line_writer.h"
 #include "common/twips.h"
 #include "common/ui/user_prompts.h"
 
@@ -43,14 +44,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Every door message also goes to standard output, as a running record;
+    // an output nobody reads loses lines rather than stopping the station.
+    // The record outlives the window, whose panels still speak as they close.
+    vestra::LineWriter record(vestra::LineWriter::kStandardOutput);
     vestra::MainForm main_form;
     main_form.state().live_video = true;
     main_form.set_message_port(port);
-    // Every door message also goes to standard output, as a running record.
     QObject::connect(&main_form.state(), &vestra::StationState::message_fed,
-                     [](int door_index, const QString &text) {
-                         std::fprintf(stdout, "%d:%s\n", door_index, text.toUtf8().constData());
-                         std::fflush(stdout);
+                     [&record](int door_index, const QString &text) {
+                         record.write_line(QByteArray::number(door_index) + ':' + text.toUtf8());
                      });
     main_form.resize(vestra::twips_to_pixels(21000), vestra::twips_to_pixels(13500));
     main_form.show();

@@ -3,7 +3,7 @@
 #include "common/sound.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
-#include "common/ui/user_prompts.h"
+#include "common/ui/notice_boxes.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
 #include "station/door_capture.h"
@@ -58,8 +58,13 @@ Vestra::Vestra(StationState &state, CardRegistry &cards, QWidget *parent)
     connect(&panel_, &DoorPanel::buttons_changed, this, &Vestra::show_buttons);
     connect(&panel_, &DoorPanel::indicators_changed, this, &Vestra::show_indicators);
     connect(&panel_, &DoorPanel::sound, this, [](const QString &name) { play_sound(name); });
+    // A modal box here would run its event loop inside the frame being
+    // handled, and the door would hear nothing more until OK was pressed.
+    notices_ = new NoticeBoxes(this);
     connect(&panel_, &DoorPanel::notice, this,
-            [this](const QString &text) { prompts().inform(this, windowTitle(), text); });
+            [this](DoorPanel::Notice cause, const QString &text) {
+                notices_->show(static_cast<int>(cause), windowTitle(), text);
+            });
     PanelPlacement &placement = panel_.placement();
     connect(&placement, &PanelPlacement::geometry_changed, this, &Vestra::place_window);
     connect(&placement, &PanelPlacement::raise_requested, this,

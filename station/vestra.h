@@ -12,6 +12,7 @@ namespace vestra {
 
 class CardRegistry;
 class Lamp;
+class NoticeBoxes;
 class StationState;
 
 // The door panel form: one child window of the main window per door. It
@@ -44,6 +45,7 @@ private:
     void show_rec();
 
     DoorPanel panel_;
+    NoticeBoxes *notices_ = nullptr;
     Lamp *lamps_[3] = {};
     QLabel *lamp_captions_[3] = {};
     QLineEdit *message_line_ = nullptr;

@@ -93,18 +93,21 @@ shot() {
 sleep 4
 shot 01-four-doors-online.png
 
-# Three remote clients log in: the guard (level 5, commands from a line
-# pipe) and two onlookers; each prints what reaches it, door events included.
+# Three remote clients log in and ask for door events: the guard (level 5,
+# commands from a line pipe) gets them; the two onlookers hold level-1 cards,
+# so theirs are refused and they see notices and broadcasts only. Each
+# prints what reaches it.
 mkfifo "$demo/.guard-commands"
 "$bin/msgclient" 127.0.0.1 "$message_port" 0000100001 1234 保全室 \
   <"$demo/.guard-commands" >"$demo/msgclient-guard.log" 2>&1 &
 pids+=($!)
 exec 5>"$demo/.guard-commands"
 guard() { echo "$*" >&5; }
-"$bin/msgclient" 127.0.0.1 "$message_port" 0004212345 1234 櫃台 </dev/null \
+guard subscribe
+echo subscribe | "$bin/msgclient" 127.0.0.1 "$message_port" 0004212345 1234 櫃台 \
   >"$demo/msgclient-desk.log" 2>&1 &
 pids+=($!)
-"$bin/msgclient" 127.0.0.1 "$message_port" 0018824910 1234 總務 </dev/null \
+echo subscribe | "$bin/msgclient" 127.0.0.1 "$message_port" 0018824910 1234 總務 \
   >"$demo/msgclient-office.log" 2>&1 &
 pids+=($!)
 
@@ -168,7 +171,7 @@ sleep 12
 
 # The guard opens the garage from his workstation: the panel opens the door
 # on its next tick, and its message reaches the message window's event list
-# and every logged-in client.
+# and the guard's client.
 guard "open 3"
 sleep 2.5
 shot 10-remote-open-message-window.png

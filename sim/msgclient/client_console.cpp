@@ -12,12 +12,14 @@ const QString ClientConsole::kHelp = QStringLiteral(
     "  state N | alarm N          door_state or alarm flag of door N\n"
     "  card SLOT                  the card in a registry slot\n"
     "  find NAME FROM             the first card of a holder from a slot on\n"
+    "  subscribe                  the door panels' messages from now on (level 2 and up;\n"
+    "                             the answer names the doors, \"1\" for each followed)\n"
     "  spawn N CARD PASSWORD      N more clients logging in with cards CARD, CARD+1, ...\n"
     "  help                       this text\n"
     "  quit                       end the program\n"
     "door, command and query lines go out from every client; every message\n"
     "received is printed with a time stamp and the client's name, the door\n"
-    "panels' messages as \"event: door N: ...\"");
+    "panels' messages, after a subscribe, as \"event: door N: ...\"");
 
 ClientConsole::ClientConsole(QString host, quint16 port)
     : host_(std::move(host))
@@ -51,6 +53,11 @@ QString ClientConsole::execute(const QString &line)
     }
     if (verb == u"help")
         return kHelp;
+    if (verb == u"subscribe" && words.size() == 1) {
+        for (const auto &client : clients_)
+            client->subscribe();
+        return QStringLiteral("sent");
+    }
     if (verb == u"login" && words.size() == 4) {
         first().login(words[1], words[2], words[3]);
         return QStringLiteral("login sent");

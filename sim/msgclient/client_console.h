@@ -16,6 +16,7 @@ class MessageClient;
 //   door N | state N | alarm N door data, door_state, alarm_flag of door N
 //   open N | arm N | release N | disarm N   remote commands
 //   card SLOT | find NAME FROM  card queries
+//   subscribe                  the door panels' messages
 //   spawn N CARD PASSWORD      N more clients, cards CARD, CARD+1, ...
 //   help, quit
 class ClientConsole : public QObject

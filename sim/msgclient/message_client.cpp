@@ -95,6 +95,11 @@ void MessageClient::query(int sub_code, int number, const QString &holder)
     send_raw(encode_message(message_type::query, fields));
 }
 
+void MessageClient::subscribe()
+{
+    send_raw(encode_message(message_type::subscribe, {}));
+}
+
 void MessageClient::read()
 {
     int dropped = 0;
@@ -105,19 +110,20 @@ void MessageClient::read()
                 .arg(kMaxMessageBytes));
     }
     for (const QByteArray &bytes : messages) {
-        const std::optional<QString> text = decode_broadcast(bytes);
-        if (const std::optional<DoorEvent> event = text ? parse_door_event(*text) : std::nullopt) {
+        const std::optional<RemoteMessage> message = decode_message(bytes);
+        const std::optional<DoorEvent> event = message ? door_event_of(*message) : std::nullopt;
+        if (event) {
             events_.append(*event);
             say(QStringLiteral("event: door %1: %2").arg(event->door).arg(event->message));
             emit event_received(*event);
-        } else if (text) {
-            broadcasts_.append(*text);
-            say(QStringLiteral("broadcast: ") + *text);
-            emit broadcast_received(*text);
-        } else if (const std::optional<RemoteMessage> message = decode_message(bytes)) {
+        } else if (message) {
             messages_.append(*message);
             say(describe(*message));
             emit message_received(*message);
+        } else if (const std::optional<QString> text = decode_broadcast(bytes)) {
+            broadcasts_.append(*text);
+            say(QStringLiteral("broadcast: ") + *text);
+            emit broadcast_received(*text);
         } else {
             say(QStringLiteral("unreadable: ") + QString::fromLatin1(bytes.toHex(' ')));
         }
@@ -144,6 +150,8 @@ QString MessageClient::describe(const RemoteMessage &message)
         return QStringLiteral("alarm ") + f.value(0);
     case message_type::query:
         return QStringLiteral("query %1 #%2: %3").arg(f.value(0), f.value(1), f.value(2));
+    case message_type::subscribe:
+        return QStringLiteral("subscribed: doors ") + f.value(0);
     default:
         return QStringLiteral("type %1: %2").arg(message.type).arg(f.join(u" | "));
     }

@@ -32,9 +32,9 @@ private:
 };
 
 // A remote client of the station's message service: logs in with a card,
-// sends door, command and query messages, and decodes every message it
-// receives (answers, doorbell and alarm notices, broadcasts, and the door
-// panels' messages, its event feed).
+// sends door, command, query and subscribe messages, and decodes every
+// message it receives (answers, doorbell and alarm notices, broadcasts, and
+// after a subscription the door panels' messages, its event feed).
 class MessageClient : public QObject
 {
     Q_OBJECT
@@ -50,6 +50,7 @@ public:
     void door(int door);              // type 2
     void command(int door, int code); // type 3: 0 open, 1 arm, 2 release, 3 disarm
     void query(int sub_code, int number, const QString &holder = {}); // type 6
+    void subscribe();                                                 // type 7: door events
     void send_raw(const QByteArray &bytes);
 
     // What came so far, in order: typed messages, the operator's broadcast

@@ -2,11 +2,11 @@
 
 #include "common/big5_text.h"
 #include "common/clock.h"
+#include "common/date_time_text.h"
 #include "station/link/door_event_sink.h"
 #include "station/link/frame.h"
 #include "station/link/link_alive.h"
 
-#include <QLocale>
 #include <QTcpSocket>
 
 #include <type_traits>
@@ -244,8 +244,7 @@ void ControllerLink::poll_tick()
         set_online(true);
     } else if (online_) {
         set_online(false);
-        emit message(QLocale().toString(now.date(), QLocale::ShortFormat) + clock_text(now)
-                     + kNoAnswer);
+        emit message(date_time_text(now) + kNoAnswer);
         set_door_state(-1);
     }
     send(poll_frame(station_));

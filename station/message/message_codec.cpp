@@ -2,8 +2,6 @@
 
 #include "common/big5_text.h"
 
-#include <QRegularExpression>
-
 namespace vestra {
 namespace {
 
@@ -26,22 +24,22 @@ QByteArray encode_broadcast(const QString &text)
 
 QByteArray encode_door_event(const DoorEvent &event)
 {
-    QString message = event.message;
-    message.replace(u'%', QStringLiteral("％"));
-    return encode_broadcast(QString::number(event.door) + u':' + message);
+    QString line = event.message;
+    line.replace(u'%', QStringLiteral("％"));
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return encode_message(message_type::subscribe, {QString::number(event.door), line});
 }
 
-std::optional<DoorEvent> parse_door_event(const QString &broadcast_text)
+std::optional<DoorEvent> door_event_of(const RemoteMessage &message)
 {
-    // A panel's message starts with its time of day, or with the date and
-    // the time, after the location and "/".
-    static const QRegularExpression kEvent(
-        QStringLiteral("^(\\d{1,2}):(.*/.*\\d\\d:\\d\\d:\\d\\d.*)$"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = kEvent.match(broadcast_text);
-    if (!match.hasMatch())
+    if (message.type != message_type::subscribe || message.fields.size() != 2)
         return std::nullopt;
-    return DoorEvent{match.captured(1).toInt(), match.captured(2)};
+    bool ok = false;
+    const int door = message.fields[0].toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return DoorEvent{door, message.fields[1]};
 }
 
 bool datastr_check(const QStringList &lines)

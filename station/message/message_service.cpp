@@ -58,6 +58,7 @@ struct MessageService::Slot
     QString door_mask;
     int refused_logins = 0;
     bool told_not_allowed = false;
+    bool subscribed = false;
 
     QString list_line() const
     {
@@ -220,6 +221,10 @@ void MessageService::handle(Slot &slot, const RemoteMessage &message)
         if (allowed(slot, 3))
             query(slot, message.fields);
         break;
+    case message_type::subscribe:
+        if (allowed(slot, 2))
+            subscribe(slot);
+        break;
     default:
         break;
     }
@@ -289,6 +294,8 @@ void MessageService::door_data(Slot &slot, const QStringList &fields)
 
 bool MessageService::door_allowed(const Slot &slot, int door) const
 {
+    if (door < 0 || door >= state_.door_count())
+        return false;
     if (slot.level >= 5)
         return true;
     const QString &info = state_.door_info[door];
@@ -341,6 +348,15 @@ void MessageService::query(Slot &slot, const QStringList &fields)
     }
 }
 
+void MessageService::subscribe(Slot &slot)
+{
+    slot.subscribed = true;
+    QString doors;
+    for (int door = 0; door < door_limit(); ++door)
+        doors += door_allowed(slot, door) ? u'1' : u'0';
+    send(slot, message_type::subscribe, {doors});
+}
+
 void MessageService::send(Slot &slot, int type, const QStringList &fields)
 {
     slot.socket->write(encode_message(type, fields));
@@ -381,7 +397,7 @@ void MessageService::door_event(int door_index, const QString &message)
 {
     const QByteArray bytes = encode_door_event({door_index, message});
     for (const auto &slot : slots_) {
-        if (slot && slot->logged_in)
+        if (slot && slot->subscribed && door_allowed(*slot, door_index))
             slot->socket->write(bytes);
     }
     flush_all();

@@ -28,10 +28,11 @@ class StationState;
 //
 // Unlike the service it replaces, it answers door data, commands and card
 // queries only on a connection that has logged in, and only from the card's
-// usage level: door data from 2, card queries from 3, commands from 4 (at
-// level 4 only for doors whose reader station the card's door mask allows).
-// Logged-in clients also get the door panels' messages, in the broadcast
-// form, so remote clients follow the same events as the station's window.
+// usage level: door data from 2, card queries from 3, commands from 4 (below
+// level 5 only for doors whose reader station the card's door mask allows).
+// A client of level 2 or more that subscribes (type 7) also gets the door
+// panels' messages of the doors its mask allows, as type-7 messages; no
+// other client gets them, since they carry holders' names and card numbers.
 class MessageService : public QObject
 {
     Q_OBJECT
@@ -69,8 +70,9 @@ public:
     // "廣播發送": to every client slot, logged in or not; false when there is
     // no client or no text.
     bool broadcast(const QString &text);
-    // A door panel's message, as the station's event box shows it, to every
-    // logged-in client's event feed (connected to StationState::message_fed).
+    // A door panel's message, as the station's event box shows it, to the
+    // subscribed clients that may follow the door (connected to
+    // StationState::message_fed).
     void door_event(int door_index, const QString &message);
 
     // Timer handlers, public so tests drive them with a fake clock.
@@ -99,6 +101,9 @@ private:
     void door_data(Slot &slot, const QStringList &fields);
     void command(Slot &slot, const QStringList &fields);
     void query(Slot &slot, const QStringList &fields);
+    // Type 7: from now on the door events of the doors the slot may follow,
+    // whose digits ("1" for each, door 0 first) are the answer.
+    void subscribe(Slot &slot);
     // The slot has logged in with at least this level; otherwise the
     // connection box says so, once per slot.
     bool allowed(Slot &slot, int level);

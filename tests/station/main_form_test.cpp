@@ -397,9 +397,14 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
     stranger.connect_to(u"127.0.0.1"_qs, port);
     guard.login(u"0000012345"_qs, u"pw4"_qs, u"guard"_qs);
     onlooker.login(u"0000012346"_qs, u"pw2"_qs, u"onlooker"_qs);
+    // Both ask for door events; the onlooker's mask holds no door.
+    guard.subscribe();
+    onlooker.subscribe();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !guard.messages().isEmpty() && !onlooker.messages().isEmpty(); }));
+        [&] { return guard.messages().size() == 2 && onlooker.messages().size() == 2; }));
     EXPECT_EQ(guard.messages()[0], (RemoteMessage{1, {u"4"_qs, u"1"_qs}}));
+    EXPECT_EQ(guard.messages()[1], (RemoteMessage{7, {u"1"_qs}}));
+    EXPECT_EQ(onlooker.messages()[1], (RemoteMessage{7, {u"0"_qs}}));
 
     onlooker.command(0, 0); // level 2: not allowed
     guard.command(0, 0);
@@ -416,7 +421,7 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
     EXPECT_TRUE(logs.contains(u"0000012345"_qs)) << logs.toStdString();
     EXPECT_TRUE(logs.contains(u"遙控開門"_qs)) << logs.toStdString();
     // The panel's message reaches the message window's event list and the
-    // event feed of every logged-in client.
+    // event feed of the subscribed client whose mask covers the door.
     EXPECT_TRUE(form->state().event_list().contains(u"遙控開門:0000012345"_qs))
         << form->state().event_list().toStdString();
     const auto opened = [](const MessageClient &client) {
@@ -427,11 +432,10 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
             });
         return found == client.events().end() ? QString() : found->message;
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !opened(guard).isEmpty() && !opened(onlooker).isEmpty(); }));
-    EXPECT_EQ(opened(guard), opened(onlooker));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(guard).isEmpty(); }));
     EXPECT_TRUE(form->state().event_list().contains(u"0:"_qs + opened(guard)))
         << opened(guard).toStdString();
+    EXPECT_TRUE(onlooker.events().isEmpty());
     EXPECT_TRUE(stranger.connected());
     EXPECT_TRUE(stranger.events().isEmpty());
     EXPECT_TRUE(stranger.messages().isEmpty());

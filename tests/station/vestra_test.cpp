@@ -1,13 +1,23 @@
 #include "station/vestra.h"
 
+#include "common/clock.h"
+#include "doorparams/para_file.h"
+#include "sim/cardreader/card_reader_simulator.h"
 #include "station/cards/card_registry.h"
 #include "station/door_logic.h"
+#include "station/door_video.h"
+#include "station/link/controller_link.h"
 #include "station/panel_colour.h"
 #include "station/station_state.h"
 #include "tests/station/parameter_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_prompts.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +93,132 @@ TEST_F(VestraForm, StillPictureLiesUnderItsTimeStampAndGrowsForTalk)
     EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 259));
     QTest::mouseClick(mic, Qt::LeftButton);
     EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 125));
+}
+
+// A modal box as a guard answers it: half a minute later.
+class SlowGuard : public testing::ScriptedPrompts
+{
+public:
+    explicit SlowGuard(FakeClock &clock)
+        : clock_(clock)
+    {}
+    void inform(QWidget *parent, const QString &title, const QString &text) override
+    {
+        ScriptedPrompts::inform(parent, title, text);
+        clock_.advance_ms(30000);
+    }
+
+private:
+    FakeClock &clock_;
+};
+
+// Captures with the time they were asked for.
+class TimedVideo : public DoorVideo
+{
+public:
+    void start_rec(const QString &event_type, const QString &cardno) override
+    {
+        captures.append(event_type + u' ' + cardno + u' '
+                        + current_time().toString(u"HH:mm:ss"_qs));
+    }
+    void set_do(bool, const QString &) override {}
+    void set_talk(bool) override {}
+
+    QStringList captures;
+};
+
+// A door on a simulated controller whose card file cannot be saved: every
+// accepted card raises the notice "卡片檔存檔失敗：...".
+class VestraNotices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_qs));
+        sim.set_trace(false);
+        port = sim.add_controller(0, 1, {});
+        ASSERT_NE(port, 0);
+        DoorParameters params = DoorParameters::new_file_defaults();
+        params.set_text(DoorSlot::location, u"大門"_qs);
+        params.set_text(DoorSlot::reader_station, u"1"_qs);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_port, QString::number(port));
+        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
+        params.set_number(DoorSlot::one_in_one_out, 0);
+        state.resize_doors(1);
+        state.last_door = 0;
+        state.current_parameter_file = dir.filePath(u"door.zel"_qs);
+        ASSERT_TRUE(para_write(state.current_parameter_file, params));
+        ASSERT_TRUE(cards.append({u"0004212345"_qs, u"陳大文"_qs, u"11"_qs, {}, {}}));
+        ASSERT_TRUE(cards.append({u"0004212346"_qs, u"王小明"_qs, u"11"_qs, {}, {}}));
+
+        form = std::make_unique<Vestra>(state, cards);
+        form->panel().set_video(&video);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->panel().release_enabled(); }));
+    }
+
+    bool swipe(std::uint32_t card, int relays)
+    {
+        return sim.send_card(port, card, ReaderDirection::entry)
+               && QTest::qWaitFor([&] { return sim.stats(port)->relay_ons == relays; });
+    }
+    QList<QMessageBox *> open_boxes() const
+    {
+        QList<QMessageBox *> open;
+        for (QMessageBox *box : form->findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                open.append(box);
+        }
+        return open;
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock{QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))};
+    ScopedClock use_clock{clock};
+    SlowGuard guard{clock};
+    CardReaderSimulator sim;
+    quint16 port = 0;
+    StationState state;
+    CardRegistry cards{dir.filePath(u"missing/Card_Data.txt"_qs)};
+    TimedVideo video;
+    std::unique_ptr<Vestra> form;
+};
+
+TEST_F(VestraNotices, ABoxWaitsForItsOkWhileTheDoorGoesOn)
+{
+    // The log line and the photos carry the time of the swipe, whenever OK
+    // is pressed.
+    ASSERT_TRUE(swipe(0x002A3039, 1)); // 0004212345, 陳大文 B3 AF A4 6A A4 E5, 進 B6 69
+    const QByteArray first_line(
+        "\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n");
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_qs)), first_line);
+    EXPECT_EQ(video.captures, QStringList{u"C 0004212345 14:05:09"_qs});
+    EXPECT_TRUE(guard.shown.isEmpty()) << "no box that waits inside the frame";
+    QList<QMessageBox *> boxes = open_boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0]->isModal());
+    EXPECT_TRUE(boxes[0]->text().startsWith(u"卡片檔存檔失敗：")) << boxes[0]->text().toStdString();
+    EXPECT_FALSE(form->panel().link()->busy());
+
+    // The next card, while the box is open: released and logged at once;
+    // the box only takes the newest text.
+    boxes[0]->setText({});
+    ASSERT_TRUE(swipe(0x002A303A, 2)); // 0004212346, 王小明 A4 FD A4 70 A9 FA
+    ASSERT_EQ(open_boxes(), boxes);
+    EXPECT_TRUE(boxes[0]->text().startsWith(u"卡片檔存檔失敗："));
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_qs)),
+              first_line + "\"14:05:09\",\"0004212346\",\"\xa4\xfd\xa4p\xa9\xfa\",\"\xb6i\"\r\n");
+    EXPECT_EQ(video.captures,
+              QStringList({u"C 0004212345 14:05:09"_qs, u"C 0004212346 14:05:09"_qs}));
+
+    // OK closes it; the next failure opens a new one.
+    QTest::mouseClick(boxes[0]->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open_boxes().isEmpty(); }));
+    ASSERT_TRUE(swipe(0x002A3039, 3));
+    EXPECT_EQ(open_boxes().size(), 1);
+    EXPECT_TRUE(guard.shown.isEmpty());
 }
 
 } // namespace

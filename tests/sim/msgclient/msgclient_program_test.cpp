@@ -94,22 +94,32 @@ TEST_F(MsgclientProgram, LogsInPrintsWhatComesAndSendsCommands)
     EXPECT_EQ(state.remote_card[0], u"0000000007");
     EXPECT_EQ(state.remote_cmd[0], u"0");
 
-    // Two more clients in the same process; notices reach all three.
+    // Two more clients in the same process, level 2 with no door in their
+    // mask; notices reach all three, door events only the one whose mask
+    // covers the door.
     client.write("spawn 2 100 x\n");
     ASSERT_TRUE(printed(u"3 clients"_qs)) << out.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.online_list().size() == 3; }, wait_ms));
     EXPECT_EQ(service.online_list()[2], u"03  0000000101  client3  127.0.0.1");
+    client.write("subscribe\n");
+    for (const QString &answer :
+         {u"client1: subscribed: doors 11"_qs, u"client2: subscribed: doors 00"_qs,
+          u"client3: subscribed: doors 00"_qs})
+        EXPECT_TRUE(printed(answer)) << answer.toStdString() << "\n" << out.toStdString();
     state.feed_message(0, u"大門"_qs, u"09:15:00 遙控開門:0000000007"_qs);
     state.bell_flag = {0, 1};
     service.second_tick();
-    ASSERT_TRUE(service.broadcast(u"停電演習"_qs));
+    // An operator's text that looks like a door's line is still a broadcast.
+    ASSERT_TRUE(service.broadcast(u"0:大門/09:15:00 停電演習"_qs));
     for (const QString &name : {u"client1"_qs, u"client2"_qs, u"client3"_qs}) {
-        for (const QString &line : {u": event: door 0: 大門/09:15:00 遙控開門:0000000007"_qs,
-                                    u": doorbell 01"_qs, u": broadcast: 停電演習"_qs}) {
+        for (const QString &line :
+             {u": doorbell 01"_qs, u": broadcast: 0:大門/09:15:00 停電演習"_qs}) {
             const QString expected = name + line;
             EXPECT_TRUE(printed(expected)) << expected.toStdString();
         }
     }
+    EXPECT_TRUE(printed(u"client1: event: door 0: 大門/09:15:00 遙控開門:0000000007"_qs));
+    EXPECT_EQ(out.count(u": event: "_qs), 1) << out.toStdString();
 
     client.write("quit\n");
     ASSERT_TRUE(client.waitForFinished(wait_ms));

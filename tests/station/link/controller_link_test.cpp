@@ -107,8 +107,22 @@ TEST_F(LinkTest, DamagedFramesAreSilentAndShortReportsSayReceiveError)
     EXPECT_FALSE(link.busy());
 }
 
+// The locale a test sets for dated lines, until its end.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(previous_); }
+    ScopedLocale(const ScopedLocale &) = delete;
+    ScopedLocale &operator=(const ScopedLocale &) = delete;
+
+private:
+    QLocale previous_;
+};
+
 TEST_F(LinkTest, SilentControllerGoesOffLineAfterFifteenSecondsAndBackAtItsFirstAnswer)
 {
+    const ScopedLocale taiwan{QLocale(QLocale::Chinese, QLocale::Taiwan)};
     link.handle_received(status_report_frame(1, 0x00)); // at 10:00:00
     tick();
     EXPECT_TRUE(link.online());
@@ -117,9 +131,8 @@ TEST_F(LinkTest, SilentControllerGoesOffLineAfterFifteenSecondsAndBackAtItsFirst
     EXPECT_TRUE(link.online()) << "15 s of silence is still alive";
     tick(); // 10:00:16
     EXPECT_FALSE(link.online());
-    const QString expected =
-        QLocale().toString(kStart.date(), QLocale::ShortFormat) + u"10:00:16 卡機無回應";
-    EXPECT_EQ(watch.messages, QStringList{expected});
+    // The desktop's short date, a space and the time; never the two run together.
+    EXPECT_EQ(watch.messages, QStringList{u"2026/12/13 10:00:16 卡機無回應"_qs});
     EXPECT_EQ(link.door_state(), -1);
     tick();
     EXPECT_EQ(watch.messages.size(), 1) << "said once while silent";

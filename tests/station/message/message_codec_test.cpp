@@ -18,34 +18,30 @@ TEST(MessageCodec, EncodesTypedMessagesAndBroadcastsByteForByte)
     EXPECT_FALSE(decode_broadcast("@\r\n\x04\r\n1\r\n%").has_value());
 }
 
-TEST(MessageCodec, DoorEventsTravelAsBroadcastsOfTheEventBoxLine)
+TEST(MessageCodec, DoorEventsAreTypedMessagesNoClientTakesForABroadcast)
 {
     // 後門 AB E1 AA F9, 遙控開門 BB BB B1 B1 B6 7D AA F9, ％ A2 48.
     EXPECT_EQ(encode_door_event({3, u"後門/09:15:00 遙控開門:0000012345"_qs}),
-              QByteArray("@#3:\xAB\xE1\xAA\xF9/09:15:00 \xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9"
-                         ":0000012345%"));
-    EXPECT_EQ(encode_door_event({12, u"A%/09:15:00 x"_qs}),
-              QByteArray("@#12:A\xA2\x48/09:15:00 x%"));
+              QByteArray("@\r\n\x07\r\n3\r\n\xAB\xE1\xAA\xF9/09:15:00 "
+                         "\xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9:0000012345\r\n%"));
+    EXPECT_EQ(encode_door_event({12, u"A%/09:15:00 x\r\ny"_qs}),
+              QByteArray("@\r\n\x07\r\n12\r\nA\xA2\x48/09:15:00 x  y\r\n%"));
+    EXPECT_FALSE(decode_broadcast(encode_door_event({0, u"a/09:15:00 x"_qs})).has_value());
 
     struct Case
     {
-        const char16_t *text;
+        RemoteMessage message;
         std::optional<DoorEvent> event;
     };
     const Case cases[] = {
-        {u"0:大門/09:15:00 卡機停用", DoorEvent{0, u"大門/09:15:00 卡機停用"_qs}},
-        {u"15:a/b/23:59:59 x", DoorEvent{15, u"a/b/23:59:59 x"_qs}},
-        {u"2:機房/2026/12/1320:53:11 卡機無回應",
-         DoorEvent{2, u"機房/2026/12/1320:53:11 卡機無回應"_qs}},
-        {u"停電演習", std::nullopt},
-        {u"2:機房 20:53:11", std::nullopt}, // no location
-        {u"1:30 開會", std::nullopt},       // an operator's text with a colon
-        {u"100:a/09:15:00 x", std::nullopt},
-        {u":a/09:15:00 x", std::nullopt},
+        {{7, {u"2"_qs, u"機房/2026/12/13 20:53:11 卡機無回應"_qs}},
+         DoorEvent{2, u"機房/2026/12/13 20:53:11 卡機無回應"_qs}},
+        {{7, {u"0101"_qs}}, std::nullopt}, // the answer to a subscription
+        {{7, {u"x"_qs, u"a/09:15:00 x"_qs}}, std::nullopt},
+        {{4, {u"1"_qs, u"a/09:15:00 x"_qs}}, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(parse_door_event(QString::fromUtf16(c.text)), c.event)
-            << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(door_event_of(c.message), c.event) << c.message.fields.join(u'|').toStdString();
 }
 
 struct DecodeCase

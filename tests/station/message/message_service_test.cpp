@@ -85,7 +85,8 @@ protected:
                                  Card{u"0000012347"_qs, u"林"_qs, u"3"_qs, {}, u"pw3"_qs},
                                  Card{u"0000012348"_qs, u"停用"_qs, u"0"_qs, {}, u"pw0"_qs},
                                  Card{u"0000012349"_qs, u"無密碼"_qs, u"5"_qs, {}, {}},
-                                 Card{u"0000012350"_qs, u"看"_qs, u"2"_qs, {}, u"pw2"_qs}})
+                                 Card{u"0000012350"_qs, u"看"_qs, u"2"_qs, {}, u"pw2"_qs},
+                                 Card{u"0000012351"_qs, u"訪"_qs, u"1111"_qs, {}, u"pw1"_qs}})
             ASSERT_TRUE(cards.append(card));
         ASSERT_TRUE(service.start(0, QHostAddress::LocalHost));
     }
@@ -258,18 +259,38 @@ TEST_F(MessageServiceTest, DoorbellsAndAlarmsReachLoggedInClients)
     }
 }
 
-TEST_F(MessageServiceTest, DoorMessagesReachEveryLoggedInClientOnly)
+TEST_F(MessageServiceTest, DoorEventsGoOnlyToSubscribersForTheDoorsTheirMaskAllows)
 {
-    auto viewer = logged_in(u"0000012350"_qs, u"pw2"_qs); // level 2
-    auto unlimited = logged_in(u"0000012346"_qs, u"pw5"_qs);
+    auto visitor = logged_in(u"0000012351"_qs, u"pw1"_qs);    // level 1
+    auto viewer = logged_in(u"0000012350"_qs, u"pw2"_qs);     // level 2, no door in its mask
+    auto controller = logged_in(u"0000012345"_qs, u"pw4"_qs); // level 4, stations 1 and 3
+    auto unlimited = logged_in(u"0000012346"_qs, u"pw5"_qs);  // level 5
+    auto quiet = logged_in(u"0000012347"_qs, u"pw3"_qs);      // logged in, never asks
     auto anonymous = client();
-    state.feed_message(1, u"後門"_qs, u"09:15:00 遙控開門:0000012345"_qs);
+
+    // The answer names the doors that will be followed; doors 0 to 3 have
+    // reader stations 1, 3, none and 4.
+    const QByteArray subscribe("@\r\n\x07\r\n%");
+    EXPECT_EQ(visitor->ask(subscribe), QByteArray()) << "level 1 may not";
+    EXPECT_EQ(anonymous->ask(subscribe), QByteArray()) << "nor may a client not logged in";
+    EXPECT_EQ(viewer->ask(subscribe), QByteArray("@\r\n\x07\r\n0000\r\n%"));
+    EXPECT_EQ(controller->ask(subscribe), QByteArray("@\r\n\x07\r\n1100\r\n%"));
+    EXPECT_EQ(unlimited->ask(subscribe), QByteArray("@\r\n\x07\r\n1111\r\n%"));
+
     // 後門 AB E1 AA F9, 遙控開門 BB BB B1 B1 B6 7D AA F9.
-    const QByteArray event(
-        "@#1:\xAB\xE1\xAA\xF9/09:15:00 \xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9:0000012345%");
-    EXPECT_EQ(viewer->take(), event);
-    EXPECT_EQ(unlimited->take(), event);
-    EXPECT_EQ(anonymous->take(), QByteArray());
+    state.feed_message(1, u"後門"_qs, u"09:15:00 遙控開門:0000012345"_qs);
+    const QByteArray back_door("@\r\n\x07\r\n1\r\n\xAB\xE1\xAA\xF9/09:15:00 "
+                               "\xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9:0000012345\r\n%");
+    EXPECT_EQ(controller->take(), back_door);
+    EXPECT_EQ(unlimited->take(), back_door);
+    // A door without a reader, for level 5 only. 倉庫 AD DC AE 77, 卡機停用
+    // A5 64 BE F7 B0 B1 A5 CE.
+    state.feed_message(2, u"倉庫"_qs, u"09:15:01 卡機停用"_qs);
+    EXPECT_EQ(unlimited->take(), QByteArray("@\r\n\x07\r\n2\r\n\xAD\xDC\xAE\x77/09:15:01 "
+                                            "\xA5\x64\xBE\xF7\xB0\xB1\xA5\xCE\r\n%"));
+    EXPECT_EQ(controller->take(), QByteArray());
+    for (RawClient *other : {visitor.get(), viewer.get(), quiet.get(), anonymous.get()})
+        EXPECT_EQ(other->take(), QByteArray());
 }
 
 TEST_F(MessageServiceTest, StillPlayHoldsASoundForItsPeriod)

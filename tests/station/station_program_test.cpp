@@ -1,0 +1,168 @@
+#include "doorparams/door_list.h"
+#include "doorparams/para_file.h"
+#include "sim/cardreader/card_reader_simulator.h"
+#include "station/message/message_codec.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vestra {
+namespace {
+
+constexpr int wait_ms = 30000; // only reached when something is broken
+
+// A port nobody listens on at the moment.
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Bytes waiting in a pipe.
+int pending_bytes(int fd)
+{
+    int bytes = 0;
+    ::ioctl(fd, FIONREAD, &bytes);
+    return bytes;
+}
+
+// The station as a site runs it, with its standard output going into a pipe
+// whose reader is open and never reads: one door on a simulated controller.
+class StationProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sim.set_trace(false);
+        controller = sim.add_controller(0, 1, {});
+        ASSERT_NE(controller, 0);
+        DoorParameters params = DoorParameters::new_file_defaults();
+        params.set_text(DoorSlot::location, u"大門"_qs);
+        params.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::video_port, QString::number(free_port()));
+        params.set_text(DoorSlot::reader_station, u"1"_qs);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_port, QString::number(controller));
+        const QString door_file = dir.filePath(u"door.zel"_qs);
+        ASSERT_TRUE(para_write(door_file, params));
+        ASSERT_TRUE(
+            write_door_list(dir.filePath(QString::fromUtf16(kDoorListFileName)), {door_file}));
+
+        const QByteArray fifo = dir.filePath(u"stdout"_qs).toLocal8Bit();
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+#ifdef F_SETPIPE_SZ
+        ::fcntl(reader, F_SETPIPE_SZ, 4096); // fills after a few dozen lines
+#endif
+        capacity = ::fcntl(reader, F_GETPIPE_SZ);
+        ASSERT_GT(capacity, 0);
+
+        message_port = free_port();
+        station.setWorkingDirectory(dir.path());
+        station.setStandardOutputFile(QString::fromLocal8Bit(fifo));
+        station.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        station.setProcessEnvironment(env);
+        station.start(QCoreApplication::applicationDirPath() + u"/vestra-m"_qs,
+                      {u"--message-port"_qs, QString::number(message_port)});
+        ASSERT_TRUE(station.waitForStarted(wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(controller); }, wait_ms));
+    }
+    void TearDown() override
+    {
+        station.kill();
+        station.waitForFinished(wait_ms);
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+    // An unknown card: one error beep and one line of standard output.
+    bool refused_swipe()
+    {
+        const int beeps = sim.stats(controller)->error_beeps;
+        ++card;
+        return sim.send_card(controller, card, ReaderDirection::entry)
+               && QTest::qWaitFor([&] { return sim.stats(controller)->error_beeps == beeps + 1; },
+                                  wait_ms);
+    }
+
+    QByteArray drain()
+    {
+        QByteArray all;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;)
+            all.append(chunk, n);
+        return all;
+    }
+
+    QTemporaryDir dir;
+    CardReaderSimulator sim;
+    quint16 controller = 0;
+    quint16 message_port = 0;
+    int reader = -1;
+    int capacity = 0;
+    std::uint32_t card = 0x00010000;
+    QProcess station;
+};
+
+TEST_F(StationProgram, AStandardOutputNobodyReadsStopsNothing)
+{
+    // Swipes until the pipe is full, and more after that.
+    int swipes = 0;
+    while (pending_bytes(reader) < capacity - 100 && swipes < 1000) {
+        ASSERT_TRUE(refused_swipe()) << "swipe " << swipes << " got no answer";
+        ++swipes;
+    }
+    ASSERT_GE(pending_bytes(reader), capacity - 100);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(refused_swipe()) << "the station stopped at a full standard output";
+
+    // It polls and answers a remote client as before.
+    const int polls = sim.stats(controller)->polls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.stats(controller)->polls > polls + 1; }, wait_ms));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, message_port);
+    ASSERT_TRUE(client.waitForConnected(wait_ms));
+    client.write(encode_message(message_type::login, {u"0000000001"_qs, u"x"_qs, u"x"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 0; }, wait_ms));
+    EXPECT_EQ(client.readAll(), QByteArray("@\r\n\x01\r\n0\r\n%"));
+
+    // Once the pipe is read, the record goes on after a count of what it lost.
+    const QByteArray before = drain();
+    EXPECT_TRUE(before.endsWith('\n')) << "whole lines only";
+    EXPECT_TRUE(before.startsWith("0:")) << before.left(80).constData();
+    ASSERT_TRUE(refused_swipe());
+    QByteArray after;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            after += drain();
+            return after.contains(" 未登錄\n");
+        },
+        wait_ms));
+    const QList<QByteArray> lines = after.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("-- ")
+                && lines[0].endsWith(" lines dropped: the output was "
+                                     "not being read --"))
+        << lines[0].constData();
+    EXPECT_TRUE(lines.last().isEmpty());
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith("0:")) << after.constData();
+}
+
+} // namespace
+} // namespace vestra
