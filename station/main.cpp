@@ -2,40 +2,42 @@
 #include "station/main_form.h"
 
 #include "common/big5_text.h"
+#include "common/program_options.h"
+#include "common/site_folder.h"
 #include "common/twips.h"
+#include "common/ui/program_icon.h"
 #include "common/ui/user_prompts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vestra-m"));
-    QApplication::setApplicationVersion(QStringLiteral(VESTRA_VERSION));
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Vestra monitoring station"));
-    options.addHelpOption();
-    options.addVersionOption();
+    vestra::ProgramOptions options(QStringLiteral("vestra-m"),
+                                   QStringLiteral("usage: vestra-m [--message-port N]\n"
+                                                  "The Vestra monitoring station."));
     // Ports below 1024 need privileges on Linux; the service can move.
     const QCommandLineOption message_port(
         QStringLiteral("message-port"),
         QStringLiteral("TCP port of the remote message service (default %1).")
             .arg(vestra::MessageService::kDefaultPort),
         QStringLiteral("N"));
-    options.addOption(message_port);
-    options.process(app);
+    options.add(message_port);
+    options.process(argc, argv);
     quint16 port = vestra::MessageService::kDefaultPort;
-    if (options.isSet(message_port)) {
+    if (options.is_set(message_port)) {
         bool ok = false;
         port = options.value(message_port).toUShort(&ok);
-        if (!ok) {
-            std::fprintf(stderr, "vestra-m: --message-port takes a port number 0-65535\n");
-            return 2;
-        }
+        if (!ok)
+            options.fail(QStringLiteral("--message-port takes a port number 0-65535"));
     }
+
+    QApplication app(argc, argv);
+    vestra::set_program_icon(QStringLiteral("vestra-m"));
+    // The running record starts with where the cards and the door list live.
+    std::fprintf(stdout, "site folder: %s\n", vestra::site_folder().toUtf8().constData());
+    std::fflush(stdout);
 
     // Without the Windows Big5 table the card file would be saved empty.
     if (!vestra::big5_available()) {
