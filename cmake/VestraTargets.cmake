@@ -37,13 +37,14 @@ endfunction()
 
 # vestra_program(NAME SOURCES ... [LIBS ...] [COMPONENT NAME]): a program
 # installed in bin/, with the suite (component "suite") unless named otherwise.
+# Every program reads its command line through common's ProgramOptions.
 function(vestra_program name)
   cmake_parse_arguments(ARG "" "COMPONENT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_COMPONENT)
     set(ARG_COMPONENT suite)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE vestra::options ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE vestra::options ${ARG_LIBS} vestra::common)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${ARG_COMPONENT})
 endfunction()
 

@@ -17,7 +17,7 @@ packages=(
   # rendering the program icons (tools/render-icons.sh)
   librsvg2-bin
   # running and looking at the programs without a display
-  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-wqy-microhei
+  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-wqy-microhei openbox
   qt6-qpa-plugins libqt6svg6 ffmpeg
   # tools the programs call
   iproute2

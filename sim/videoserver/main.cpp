@@ -23,17 +23,17 @@ const char usage[] =
 
 int main(int argc, char **argv)
 {
-    vestra::ProgramOptions options(u"videoserver-sim"_qs,
-                                   QString::fromLatin1(usage) + vestra::VideoServerConsole::help,
-                                   vestra::ProgramOptions::Arguments::command);
-    options.process(argc, argv);
+    vestra::ProgramOptions command_line(
+        u"videoserver-sim"_qs, QString::fromLatin1(usage) + vestra::VideoServerConsole::help,
+        vestra::ProgramOptions::Arguments::command);
+    command_line.process(argc, argv);
     // Pictures are drawn without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The exchanges are the output; FFmpeg's notes would bury them.
     av_log_set_level(AV_LOG_ERROR);
-    const QStringList args = options.words();
+    const QStringList args = command_line.words();
 
     vestra::VideoServerSimulator sim;
     vestra::VideoServerConsole console(sim);
