@@ -35,12 +35,17 @@ function(vestra_ui_library name)
   target_link_libraries(vestra_${name} PUBLIC vestra::options Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
-# vestra_program(NAME SOURCES ... [LIBS ...]): an installed program in bin/.
+# vestra_program(NAME SOURCES ... [LIBS ...] [COMPONENT NAME]): a program
+# installed in bin/, with the suite (component "suite") unless named otherwise.
+# Every program reads its command line through common's ProgramOptions.
 function(vestra_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COMPONENT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_COMPONENT)
+    set(ARG_COMPONENT suite)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE vestra::options ${ARG_LIBS})
-  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  target_link_libraries(${name} PRIVATE vestra::options ${ARG_LIBS} vestra::common)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${ARG_COMPONENT})
 endfunction()
 
 function(_vestra_collect_links target out_var)
@@ -111,12 +116,9 @@ function(vestra_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY VESTRA_FUZZERS ${name})
 endfunction()
 
-# Adds each named subfolder that has a CMakeLists.txt, so that parts of the
-# suite join the build as they are written.
-function(vestra_add_present_subdirectories)
+# Adds each named subfolder; a missing one fails the configuration.
+function(vestra_add_subdirectories)
   foreach(folder IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-      add_subdirectory(${folder})
-    endif()
+    add_subdirectory(${folder})
   endforeach()
 endfunction()

@@ -1,6 +1,8 @@
 #include "common/sound.h"
 
 #include "common/paths.h"
+#include "common/resource_folder.h"
+#include "common/site_folder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,7 +16,9 @@ namespace {
 
 QString find_sound(const QString &file_name)
 {
-    for (const QString &folder : {working_folder(), program_folder()}) {
+    // A site replaces a sound by putting its own in the working or site folder.
+    const QString shipped = join_path(resource_folder(), QStringLiteral("sounds"));
+    for (const QString &folder : {working_folder(), site_folder(), shipped}) {
         const QString path = from_native(join_path(folder, file_name));
         if (QFileInfo::exists(path))
             return path;

@@ -3,40 +3,45 @@
 
 #include "common/big5_text.h"
 #include "common/line_writer.h"
+#include "common/program_options.h"
+#include "common/site_folder.h"
 #include "common/twips.h"
+#include "common/ui/program_icon.h"
 #include "common/ui/user_prompts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vestra-m"));
-    QApplication::setApplicationVersion(QStringLiteral(VESTRA_VERSION));
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Vestra monitoring station"));
-    options.addHelpOption();
-    options.addVersionOption();
+    vestra::ProgramOptions options(QStringLiteral("vestra-m"),
+                                   QStringLiteral("usage: vestra-m [--message-port N]\n"
+                                                  "The Vestra monitoring station."));
     // Ports below 1024 need privileges on Linux; the service can move.
     const QCommandLineOption message_port(
         QStringLiteral("message-port"),
         QStringLiteral("TCP port of the remote message service (default %1).")
             .arg(vestra::MessageService::kDefaultPort),
         QStringLiteral("N"));
-    options.addOption(message_port);
-    options.process(app);
+    options.add(message_port);
+    options.process(argc, argv);
     quint16 port = vestra::MessageService::kDefaultPort;
-    if (options.isSet(message_port)) {
+    if (options.is_set(message_port)) {
         bool ok = false;
         port = options.value(message_port).toUShort(&ok);
-        if (!ok) {
-            std::fprintf(stderr, "vestra-m: --message-port takes a port number 0-65535\n");
-            return 2;
-        }
+        if (!ok)
+            options.fail(QStringLiteral("--message-port takes a port number 0-65535"));
     }
+
+    QApplication app(argc, argv);
+    vestra::set_program_icon(QStringLiteral("vestra-m"));
+    // Every door message also goes to standard output, as a running record;
+    // an output nobody reads loses lines rather than stopping the station.
+    // The record outlives the window, whose panels still speak as they close.
+    vestra::LineWriter record(vestra::LineWriter::kStandardOutput);
+    // It starts with where the cards and the door list live.
+    record.write_line("site folder: " + vestra::site_folder().toUtf8());
 
     // Without the Windows Big5 table the card file would be saved empty.
     if (!vestra::big5_available()) {
@@ -44,10 +49,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Every door message also goes to standard output, as a running record;
-    // an output nobody reads loses lines rather than stopping the station.
-    // The record outlives the window, whose panels still speak as they close.
-    vestra::LineWriter record(vestra::LineWriter::kStandardOutput);
     vestra::MainForm main_form;
     main_form.state().live_video = true;
     main_form.set_message_port(port);

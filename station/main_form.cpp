@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/program_starter.h"
+#include "common/site_folder.h"
 #include "common/twips.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/door_list.h"
@@ -29,7 +30,7 @@ const QString kWelcome =
 
 QBrush background_brush()
 {
-    const QString path = from_native(join_path(working_folder(), QStringLiteral("back.bmp")));
+    const QString path = from_native(join_path(site_folder(), QStringLiteral("back.bmp")));
     const QPixmap picture(path);
     return picture.isNull() ? QBrush(QColor(0x40, 0x40, 0x60)) : QBrush(picture);
 }
@@ -102,7 +103,7 @@ void MainForm::start_program(const QString &program)
 
 void MainForm::start_doors()
 {
-    const QString list_path = join_path(working_folder(), QString::fromUtf16(kDoorListFileName));
+    const QString list_path = join_path(site_folder(), QString::fromUtf16(kDoorListFileName));
     const std::optional<QStringList> paths = read_door_list(list_path);
     if (!paths) {
         prompts().inform(this, windowTitle(), kWelcome);
@@ -250,7 +251,7 @@ void MainForm::close_main_window()
 
 void MainForm::edit_door_list()
 {
-    para_file_select editor(working_folder(), this);
+    para_file_select editor(site_folder(), this);
     editor.exec();
     start_doors();
     show_message_window();

@@ -5,15 +5,19 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build git pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build git pkg-config clang clang-format-14 libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcurl4-openssl-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests, and the install test's menu entry check
+  googletest libgtest-dev libgmock-dev desktop-file-utils
+  # the Debian package: dependencies from the binaries, the installer's capabilities
+  dpkg-dev libcap2-bin
+  # rendering the program icons (tools/render-icons.sh)
+  librsvg2-bin
   # running and looking at the programs without a display
-  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-wqy-microhei
+  xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-wqy-microhei openbox
   qt6-qpa-plugins libqt6svg6 ffmpeg
   # tools the programs call
   iproute2

@@ -20,9 +20,8 @@ bin=$root/build/$preset/bin
 
 rm -rf "$demo"
 mkdir -p "$demo"
-# The station keeps its card file in its program folder: run a copy from
-# the demo folder, so that folder is both its program and working folder.
-cp "$bin/vestra-m" "$demo/"
+# The demo folder is the station's site folder (cards, door list, sounds)
+# and its working folder.
 
 pids=()
 cleanup() {
@@ -80,8 +79,8 @@ fi
 # The station speaks to a Traditional Chinese desktop: dates in its forms.
 # Its message service listens on a free port above 1024 (1001 needs root).
 message_port=$((20000 + RANDOM % 20000))
-(cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec ./vestra-m --message-port "$message_port" \
-  >station.log 2>&1) &
+(cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec "$bin/vestra-m" --site "$demo" \
+  --message-port "$message_port" >station.log 2>&1) &
 pids+=($!)
 
 shots=()

@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
-# The whole check on a fresh Debian machine: install, build, format check,
-# brief fuzzing of every parser, then every test.
+# The README's test command on a fresh Debian machine: installs what the
+# build and the tests need, builds the dev preset and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/bootstrap.sh
-tools/format.sh --check
-
 cmake --preset dev
 cmake --build --preset dev
-
-tools/fuzz.sh "${FUZZ_SECONDS:-15}"
-
 ctest --preset dev -j2

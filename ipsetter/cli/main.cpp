@@ -1,5 +1,6 @@
 // ipsetter-cli: the installer's search and set-up without a window, for
 // scripts and tests. See --help.
+#include "common/program_options.h"
 #include "ipsetter/codec/wlan_keys.h"
 #include "ipsetter/codec/wlan_settings_json.h"
 #include "ipsetter/engine/discovery.h"
@@ -117,7 +118,7 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
     }
     if (!mac || args.size() < 4 || (wireless_at > 0 && wireless_at + 1 >= args.size())
         || (login_at > 0 && !retry_login)) {
-        std::fputs(kUsage, stderr);
+        std::fputs("ipsetter-cli: wrong arguments to set (see --help)\n", stderr);
         return 2;
     }
     std::optional<WlanSettings> wireless;
@@ -185,13 +186,15 @@ int run_set(QCoreApplication &app, Discovery &discovery, const QStringList &args
 int main(int argc, char **argv)
 {
     using namespace vestra;
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    ProgramOptions options(QStringLiteral("ipsetter-cli"), QString::fromLatin1(kUsage),
+                           ProgramOptions::Arguments::command);
+    options.process(argc, argv);
+    // The commands read their words at argv's places, after the program's name.
+    const QStringList args = QStringList{QStringLiteral("ipsetter-cli")} + options.words();
     const QString command = args.value(1);
-    if (command != QLatin1StringView("search") && command != QLatin1StringView("set")) {
-        std::fputs(kUsage, command == QLatin1StringView("--help") ? stdout : stderr);
-        return command == QLatin1StringView("--help") ? 0 : 2;
-    }
+    if (command != QLatin1StringView("search") && command != QLatin1StringView("set"))
+        options.fail(QStringLiteral("the command is search or set"));
+    QCoreApplication app(argc, argv);
     Discovery discovery(local_subnets());
     QObject::connect(&discovery, &Discovery::error, &app,
                      [](const QString &text, const QString &caption) {

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/program_starter.h"
+#include "common/site_folder.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
 #include "common/ui/input_filter.h"
@@ -82,7 +83,7 @@ public:
                       twips_rect(kPreviewTwips.x(), kPreviewTwips.y(), kPreviewTwips.width(),
                                  kPreviewTwips.height())))
     {
-        ctrl_.set_background(from_native(join_path(working_folder(), QStringLiteral("back.bmp"))));
+        ctrl_.set_background(from_native(join_path(site_folder(), QStringLiteral("back.bmp"))));
         // The preview decodes and paints whatever it receives.
         ctrl_.set_live_view(true);
     }

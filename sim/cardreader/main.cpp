@@ -4,17 +4,18 @@
 #include "sim/cardreader/simulator_console.h"
 #include "sim/console/stdin_console.h"
 
+#include "common/program_options.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
+    vestra::ProgramOptions options(
+        QStringLiteral("cardreader-sim"),
+        QStringLiteral("usage: cardreader-sim  (reads commands from stdin)\n")
+            + vestra::SimulatorConsole::kHelp);
+    options.process(argc, argv);
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        vestra::print_line(QStringLiteral("usage: cardreader-sim  (reads commands from stdin)\n")
-                           + vestra::SimulatorConsole::kHelp);
-        return 0;
-    }
 
     vestra::CardReaderSimulator sim;
     vestra::SimulatorConsole console(sim);

@@ -1,22 +1,21 @@
 // ipdevice-sim: one video server in its installation state, on its own
 // network interface (inside a network namespace); see --help.
+#include "common/program_options.h"
 #include "sim/console/stdin_console.h"
 #include "sim/ipdevice/ip_device_simulator.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A simulated video server for the installer. Run it inside a network "
+    vestra::ProgramOptions parser(
+        QStringLiteral("ipdevice-sim"),
+        QStringLiteral("usage: ipdevice-sim --interface NAME --ftp-root FOLDER [OPTION ...]\n"
+                       "A simulated video server for the installer. Run it inside a network "
                        "namespace: it broadcasts and changes its interface's address.\n")
-        + vestra::IpDeviceSimulator::kHelp);
-    parser.addHelpOption();
+            + vestra::IpDeviceSimulator::kHelp);
     const QCommandLineOption interface({QStringLiteral("i"), QStringLiteral("interface")},
                                        QStringLiteral("The device's interface."),
                                        QStringLiteral("name"));
@@ -39,25 +38,25 @@ int main(int argc, char **argv)
                                           QStringLiteral("Root's FTP password instead of the "
                                                          "factory one."),
                                           QStringLiteral("text"));
-    parser.addOptions({interface, host_name, address, prefix, ftp_root, restart, ftp_password});
-    parser.process(app);
+    for (const QCommandLineOption &option :
+         {interface, host_name, address, prefix, ftp_root, restart, ftp_password})
+        parser.add(option);
+    parser.process(argc, argv);
+    QCoreApplication app(argc, argv);
 
     vestra::IpDeviceOptions options;
     options.interface = parser.value(interface);
     options.host_name = parser.value(host_name).toLatin1();
-    if (parser.isSet(address))
+    if (parser.is_set(address))
         options.address = vestra::parse_ipv4(parser.value(address));
     options.prefix_length = parser.value(prefix).toInt();
     options.ftp_root = parser.value(ftp_root);
     options.restart_ms = parser.value(restart).toInt();
     options.ftp_password = parser.value(ftp_password);
     if (options.interface.isEmpty() || options.ftp_root.isEmpty()
-        || (parser.isSet(address) && !options.address)) {
-        std::fputs("ipdevice-sim: --interface and --ftp-root are needed; --address takes a "
-                   "dotted address\n",
-                   stderr);
-        return 2;
-    }
+        || (parser.is_set(address) && !options.address))
+        parser.fail(QStringLiteral("--interface and --ftp-root are needed; --address takes a "
+                                   "dotted address"));
 
     vestra::IpDeviceSimulator device(options);
     QObject::connect(&device, &vestra::IpDeviceSimulator::trace, &vestra::print_line);

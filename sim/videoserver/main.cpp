@@ -1,5 +1,6 @@
 // videoserver-sim: simulated video servers for the station, driven by line
 // commands on stdin; see --help.
+#include "common/program_options.h"
 #include "sim/console/stdin_console.h"
 #include "sim/videoserver/video_server_console.h"
 #include "sim/videoserver/video_server_simulator.h"
@@ -22,17 +23,17 @@ const char usage[] =
 
 int main(int argc, char **argv)
 {
+    vestra::ProgramOptions command_line(
+        u"videoserver-sim"_qs, QString::fromLatin1(usage) + vestra::VideoServerConsole::help,
+        vestra::ProgramOptions::Arguments::command);
+    command_line.process(argc, argv);
     // Pictures are drawn without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The exchanges are the output; FFmpeg's notes would bury them.
     av_log_set_level(AV_LOG_ERROR);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
-        vestra::print_line(QString::fromLatin1(usage) + vestra::VideoServerConsole::help);
-        return 0;
-    }
+    const QStringList args = command_line.words();
 
     vestra::VideoServerSimulator sim;
     vestra::VideoServerConsole console(sim);

@@ -1,6 +1,7 @@
 #include "station/cards/card_registry.h"
 
 #include "common/paths.h"
+#include "common/site_folder.h"
 #include "common/text_file.h"
 #include "station/cards/card_file.h"
 #include "station/cards/card_number.h"
@@ -24,7 +25,7 @@ CardRegistry::CardRegistry(QString path)
 
 QString CardRegistry::default_path()
 {
-    return join_path(program_folder(), kFileName);
+    return join_path(site_folder(), kFileName);
 }
 
 void CardRegistry::card_load()

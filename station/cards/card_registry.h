@@ -24,7 +24,7 @@ public:
     // The registry of the card file at path; empty until card_load.
     explicit CardRegistry(QString path);
 
-    // Where the station keeps its card file: the program folder.
+    // Where the station keeps its card file: the site folder.
     static QString default_path();
     const QString &path() const { return path_; }
 

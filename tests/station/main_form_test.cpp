@@ -5,6 +5,7 @@
 #include "station/link/controller_link.h"
 #include "station/message.h"
 
+#include "common/site_folder.h"
 #include "common/twips.h"
 #include "doorparams/door_list.h"
 #include "doorparams/para_file.h"
@@ -47,8 +48,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previous_folder = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        set_site_folder(dir.path());
     }
-    void TearDown() override { QDir::setCurrent(previous_folder); }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous_folder);
+        set_site_folder({});
+    }
 
     // A door list of count doors, their files written in the working folder.
     void write_doors(int count)
@@ -137,6 +143,16 @@ TEST_F(MainWindow, MissingDoorListWelcomesAndOpensNoPanel)
     EXPECT_TRUE(form->panel_windows().isEmpty());
     ASSERT_NE(form->message_window(), nullptr);
     EXPECT_EQ(form->message_window()->windowTitle(), u"訊息伺服器=遠端連線控制");
+}
+
+TEST_F(MainWindow, DoorListComesFromTheSiteFolderNotTheWorkingFolder)
+{
+    write_doors(2);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    auto form = start();
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join(u'|').toStdString();
+    EXPECT_EQ(form->panel_windows().size(), 2);
 }
 
 TEST_F(MainWindow, EmptyDoorListOpensNothingSilently)

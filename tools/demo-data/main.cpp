@@ -10,6 +10,7 @@
 // in only after it went out.
 #include "common/atomic_save.h"
 #include "common/paths.h"
+#include "common/program_options.h"
 #include "doorparams/door_list.h"
 #include "doorparams/para_file.h"
 #include "station/cards/card_registry.h"
@@ -146,16 +147,19 @@ bool write_background(const QString &folder)
 
 int main(int argc, char **argv)
 {
+    ProgramOptions options(QStringLiteral("vestra-demo-data"),
+                           QStringLiteral("usage: vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4"
+                                          " [VIDEO1 VIDEO2 VIDEO3 VIDEO4]\n"
+                                          "Writes a four-door demo site into FOLDER."),
+                           ProgramOptions::Arguments::command);
+    options.process(argc, argv);
+    const QStringList args = options.words();
+    if (args.size() != 5 && args.size() != 9)
+        options.fail(QStringLiteral("FOLDER and four controller ports, then four video ports"));
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 6 && args.size() != 10) {
-        std::fprintf(stderr, "usage: vestra-demo-data FOLDER PORT1 PORT2 PORT3 PORT4"
-                             " [VIDEO1 VIDEO2 VIDEO3 VIDEO4]\n");
-        return 2;
-    }
-    const QString folder = to_native(QDir(args[1]).absolutePath());
-    QDir().mkpath(args[1]);
-    const bool ok = write_doors(folder, args.mid(2, 4), args.mid(6)) && write_cards(folder)
+    const QString folder = to_native(QDir(args[0]).absolutePath());
+    QDir().mkpath(args[0]);
+    const bool ok = write_doors(folder, args.mid(1, 4), args.mid(5)) && write_cards(folder)
                     && write_sounds(folder) && write_background(folder);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "common/program_options.h"
 #include "media/clip/clip_reader.h"
 #include "media/export/avi_export.h"
 #include "tools/avi-export/export_run.h"
@@ -13,7 +14,6 @@ namespace {
 
 using namespace vestra;
 
-constexpr int exit_usage = 1;
 constexpr int exit_failure = 2;
 
 const char usage[] =
@@ -71,18 +71,19 @@ int extract(ClipReader &reader, const QString &out_path)
 
 int main(int argc, char **argv)
 {
+    ProgramOptions options(QStringLiteral("hgdtool"), QString::fromLatin1(usage),
+                           ProgramOptions::Arguments::command);
+    options.process(argc, argv);
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = options.words();
     const QString command = args.value(0);
     const bool known = (command == u"info" || command == u"packets") ? args.size() == 2
                        : command == u"extract"                       ? args.size() == 3
                        : command == u"export"
                            ? args.size() >= 3 && parse_export_codecs(args.mid(3)).has_value()
                            : false;
-    if (!known) {
-        std::fputs(usage, stderr);
-        return exit_usage;
-    }
+    if (!known)
+        options.fail(QStringLiteral("wrong arguments"));
 
     ClipReader reader;
     if (!reader.open(args[1]))

@@ -1,6 +1,7 @@
 // recdb: reads and maintains recording databases from the command line.
 // Each command prints one JSON object; a missing or damaged database or
-// location exits with 2 and one line on stderr, a wrong command line with 1.
+// location, or a wrong command line, exits with 2 and one line on stderr.
+#include "common/program_options.h"
 #include "media/export/avi_export.h"
 #include "media/recdb/database_maintenance.h"
 #include "media/recdb/period_files.h"
@@ -18,7 +19,6 @@ namespace vestra {
 namespace {
 
 constexpr int kFailed = 2;
-constexpr int kUsage = 1;
 constexpr const char16_t *kTimeFormat = u"yyyy-MM-dd HH:mm:ss";
 
 const char kUsageText[] = "usage: recdb locations DB | segments DB LOCATION"
@@ -65,8 +65,8 @@ int fail(const QString &line)
 
 int usage()
 {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
+    std::fputs("recdb: wrong arguments (see --help)\n", stderr);
+    return kFailed;
 }
 
 QString locations_json(const QStringList &names)
@@ -219,6 +219,9 @@ int run(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    vestra::ProgramOptions options(QStringLiteral("recdb"), QString::fromLatin1(vestra::kUsageText),
+                                   vestra::ProgramOptions::Arguments::command);
+    options.process(argc, argv);
     QCoreApplication app(argc, argv);
-    return vestra::run(QCoreApplication::arguments().mid(1));
+    return vestra::run(options.words());
 }

@@ -101,9 +101,12 @@ TEST_F(RecdbTool, MissingOrDamagedInputExitsWithTwoAndOneLine)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
     }
-    EXPECT_EQ(run_recdb({u"intervals"_qs, db(), u"Gate"_qs, u"0"_qs, u"yesterday"_qs, u"today"_qs})
-                  .exit_code,
-              1);
+    // A wrong command line exits with 2 too, with one line that points to --help.
+    const ToolRun wrong =
+        run_recdb({u"intervals"_qs, db(), u"Gate"_qs, u"0"_qs, u"yesterday"_qs, u"today"_qs});
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_TRUE(wrong.out.isEmpty());
+    EXPECT_EQ(wrong.err, "recdb: wrong arguments (see --help)\n");
 }
 
 } // namespace

@@ -147,15 +147,24 @@ TEST_F(MsgclientProgram, RefusedLoginAndBadCommandLines)
         QStringList args;
         int exit_code;
     };
-    for (const Case &c : {Case{{u"--help"_qs}, 0}, Case{{}, 2}, Case{{u"127.0.0.1"_qs}, 2},
-                          Case{{u"127.0.0.1"_qs, u"port"_qs}, 2},
-                          Case{{u"127.0.0.1"_qs, u"1001"_qs, u"card"_qs}, 2}}) {
+    for (const Case &c :
+         {Case{{u"--help"_qs}, 0}, Case{{}, 2}, Case{{u"127.0.0.1"_qs}, 2},
+          Case{{u"127.0.0.1"_qs, u"port"_qs}, 2},
+          Case{{u"127.0.0.1"_qs, u"1001"_qs, u"card"_qs}, 2}, Case{{u"--bogus"_qs}, 2}}) {
         QProcess run;
         run.start(program(), c.args);
         ASSERT_TRUE(run.waitForFinished(wait_ms));
         EXPECT_EQ(run.exitCode(), c.exit_code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(run.readAllStandardOutput().startsWith("usage: msgclient HOST PORT"))
-            << c.args.join(u' ').toStdString();
+        const QByteArray printed = run.readAllStandardOutput();
+        const QByteArray err = run.readAllStandardError();
+        if (c.exit_code == 0) {
+            EXPECT_TRUE(printed.startsWith("usage: msgclient HOST PORT")) << printed.constData();
+        } else {
+            // A wrong command line: one line on stderr, nothing else.
+            EXPECT_TRUE(printed.isEmpty()) << c.args.join(u' ').toStdString();
+            EXPECT_EQ(err.count('\n'), 1) << err.constData();
+            EXPECT_TRUE(err.startsWith("msgclient: ")) << err.constData();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "station/cards/card_file.h"
 #include "station/cards/card_registry.h"
+
+#include "common/paths.h"
+#include "common/site_folder.h"
 #include "tests/support/files.h"
 
 #include <QDir>
@@ -33,6 +36,14 @@ protected:
 
     QTemporaryDir dir;
 };
+
+TEST_F(CardRegistryTest, TheStationsCardFileLivesInTheSiteFolder)
+{
+    set_site_folder(dir.path());
+    EXPECT_EQ(from_native(CardRegistry::default_path()).toStdString(),
+              dir.filePath(u"Card_Data.txt"_qs).toStdString());
+    set_site_folder({});
+}
 
 TEST_F(CardRegistryTest, Big5FileLoadsWithQuotedCommasAndSavesBackByteForByte)
 {
