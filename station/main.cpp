@@ -11,8 +11,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 int main(int argc, char **argv)
 {
     vestra::ProgramOptions options(QStringLiteral("vestra-m"),
