@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace vestra;
@@ -46,7 +48,7 @@ bool make_database(const QString &clip_path, const QString &db)
         return false;
     const QByteArray header = clip.read(reader.header().first_packet_offset());
     QString error;
-    auto writer = LocationWriter::open(db, u"Door"_qs, 0, &error);
+    auto writer = LocationWriter::open(db, u"Door"_s, 0, &error);
     if (!writer || !writer->start(header, &error))
         return false;
     while (auto packet = reader.next_packet()) {
@@ -60,7 +62,7 @@ QStringList period_files(const QString &db)
 {
     QString error;
     const auto database = RecordingDatabase::open(db, false, &error);
-    const auto location = database ? database->open_location(u"Door"_qs, &error) : std::nullopt;
+    const auto location = database ? database->open_location(u"Door"_s, &error) : std::nullopt;
     const auto files =
         location ? files_in_period(*location, Period{0, 0xffffffff}, &error) : std::nullopt;
     QStringList paths;
@@ -95,9 +97,9 @@ int main(int argc, char **argv)
     const QSize size(704, 480);
 
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"bench.hgd"_qs);
-    const QString stream = dir.filePath(u"bench.m4v"_qs);
-    const QString db = dir.filePath(u"db"_qs);
+    const QString clip = dir.filePath(u"bench.hgd"_s);
+    const QString stream = dir.filePath(u"bench.m4v"_s);
+    const QString db = dir.filePath(u"db"_s);
     if (!make_mp4v_clip(clip, stream, size, kEncodedSeconds, seconds / kEncodedSeconds)
         || !make_database(clip, db)) {
         std::fprintf(stderr, "cannot make the recording\n");
@@ -108,12 +110,11 @@ int main(int argc, char **argv)
                 seconds / kEncodedSeconds * kEncodedSeconds, size.width(), size.height(), clip_rate,
                 qint64(files.size()), qint64(QFile(stream).size()));
 
-    const QString ours_out = dir.filePath(u"ours.avi"_qs);
-    const QString ffmpeg_out = dir.filePath(u"ffmpeg.avi"_qs);
+    const QString ours_out = dir.filePath(u"ours.avi"_s);
+    const QString ffmpeg_out = dir.filePath(u"ffmpeg.avi"_s);
     const QStringList ffmpeg_args = {
-        u"-hide_banner"_qs, u"-benchmark"_qs, u"-y"_qs,  u"-r"_qs,  u"25"_qs,
-        u"-f"_qs,           u"m4v"_qs,        u"-i"_qs,  stream,    u"-c"_qs,
-        u"copy"_qs,         u"-f"_qs,         u"avi"_qs, ffmpeg_out};
+        u"-hide_banner"_s, u"-benchmark"_s, u"-y"_s, u"-r"_s,   u"25"_s, u"-f"_s,  u"m4v"_s,
+        u"-i"_s,           stream,          u"-c"_s, u"copy"_s, u"-f"_s, u"avi"_s, ffmpeg_out};
     Run ours, ffmpeg_loop, ffmpeg_process;
     qint64 frames = 0;
     for (int round = 0; round < 2; ++round) {
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
     std::printf("%-58s %9s %9s %11s\n", "best of 2", "wall ms", "cpu ms", "AVI bytes");
     std::printf(
         "%-58s %9.1f %9.1f %11lld\n",
-        qPrintable(u"ours, %1 frames from %2 files, stream copy"_qs.arg(frames).arg(files.size())),
+        qPrintable(u"ours, %1 frames from %2 files, stream copy"_s.arg(frames).arg(files.size())),
         ours.wall * 1000, ours.cpu * 1000, qint64(QFile(ours_out).size()));
     std::printf("%-58s %9.1f %9.1f %11lld\n", "ffmpeg -r 25 -f m4v -i ... -c copy -f avi (loop)",
                 ffmpeg_loop.wall * 1000, ffmpeg_loop.cpu * 1000, qint64(QFile(ffmpeg_out).size()));

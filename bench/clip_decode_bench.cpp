@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace vestra;
@@ -59,11 +61,11 @@ int main(int argc, char **argv)
         time_ffmpeg(one_thread, ff_1);
     }
     std::printf("%-62s %9s %9s\n", "best of 3", "wall ms", "cpu ms");
-    print_row(u"ours, 1 thread, %1 frames only"_qs.arg(pictures), ours_1);
-    print_row(u"ours, auto threads, frames only"_qs, ours_auto);
-    print_row(u"ours, 1 thread, frames to QImage"_qs, ours_image);
-    print_row(u"ffmpeg -f m4v -i ... -f null - (loop)"_qs, ff_default);
-    print_row(u"ffmpeg -threads 1 ... -f null - (loop)"_qs, ff_1);
+    print_row(u"ours, 1 thread, %1 frames only"_s.arg(pictures), ours_1);
+    print_row(u"ours, auto threads, frames only"_s, ours_auto);
+    print_row(u"ours, 1 thread, frames to QImage"_s, ours_image);
+    print_row(u"ffmpeg -f m4v -i ... -f null - (loop)"_s, ff_default);
+    print_row(u"ffmpeg -threads 1 ... -f null - (loop)"_s, ff_1);
     std::printf("ours 1 thread / ffmpeg -threads 1, wall:  %.3f\n", ours_1.wall / ff_1.wall);
     std::printf("ours auto / ffmpeg default, wall:         %.3f\n",
                 ours_auto.wall / ff_default.wall);

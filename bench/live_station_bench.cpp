@@ -33,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace vestra;
@@ -68,27 +70,18 @@ quint16 free_port()
 bool make_camera_clip(const QString &path, QSize size, int rate, int kbit_per_s)
 {
     QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_qs,
-                 {u"-v"_qs,
-                  u"error"_qs,
-                  u"-f"_qs,
-                  u"lavfi"_qs,
-                  u"-i"_qs,
-                  u"testsrc2=size=%1x%2:rate=%3"_qs.arg(size.width()).arg(size.height()).arg(rate),
-                  u"-t"_qs,
-                  u"10"_qs,
-                  u"-c:v"_qs,
-                  u"mpeg4"_qs,
-                  u"-b:v"_qs,
-                  u"%1k"_qs.arg(kbit_per_s),
-                  u"-g"_qs,
-                  QString::number(rate),
-                  u"-bf"_qs,
-                  u"0"_qs,
-                  u"-f"_qs,
-                  u"m4v"_qs,
-                  u"-y"_qs,
-                  path});
+    ffmpeg.start(
+        u"ffmpeg"_s,
+        {u"-v"_s,   u"error"_s,
+         u"-f"_s,   u"lavfi"_s,
+         u"-i"_s,   u"testsrc2=size=%1x%2:rate=%3"_s.arg(size.width()).arg(size.height()).arg(rate),
+         u"-t"_s,   u"10"_s,
+         u"-c:v"_s, u"mpeg4"_s,
+         u"-b:v"_s, u"%1k"_s.arg(kbit_per_s),
+         u"-g"_s,   QString::number(rate),
+         u"-bf"_s,  u"0"_s,
+         u"-f"_s,   u"m4v"_s,
+         u"-y"_s,   path});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
@@ -124,8 +117,8 @@ int main(int argc, char **argv)
     const int live_rate = argc > 3 ? std::max(1, atoi(argv[3])) : 25;
 
     QTemporaryDir dir;
-    const QString live_clip = dir.filePath(u"live-source.m4v"_qs);
-    const QString other_clip = dir.filePath(u"other-source.m4v"_qs);
+    const QString live_clip = dir.filePath(u"live-source.m4v"_s);
+    const QString other_clip = dir.filePath(u"other-source.m4v"_s);
     if (!make_camera_clip(live_clip, live_size, live_rate, live_kbit_per_s)
         || !make_camera_clip(other_clip, QSize(352, 240), 10, 384)) {
         std::fprintf(stderr, "cannot make the cameras' clips with the ffmpeg tool\n");
@@ -133,7 +126,7 @@ int main(int argc, char **argv)
     }
     QProcess sim;
     sim.setStandardOutputFile(QProcess::nullDevice());
-    sim.start(QCoreApplication::applicationDirPath() + u"/videoserver-sim"_qs, {});
+    sim.start(QCoreApplication::applicationDirPath() + u"/videoserver-sim"_s, {});
     if (!sim.waitForStarted()) {
         std::fprintf(stderr, "cannot start videoserver-sim beside the benchmark\n");
         return 1;
@@ -142,18 +135,18 @@ int main(int argc, char **argv)
     for (int i = 0; i < doors; ++i) {
         const quint16 port = free_port();
         const int rate = i == 0 ? live_rate : 10;
-        sim.write(u"add door%1 source=%2 rate=%3 port=%4\n"_qs.arg(i + 1)
+        sim.write(u"add door%1 source=%2 rate=%3 port=%4\n"_s.arg(i + 1)
                       .arg(i == 0 ? live_clip : other_clip)
                       .arg(rate)
                       .arg(port)
                       .toUtf8());
         Door &door = all[size_t(i)];
-        door.params.set_text(DoorSlot::location, u"door%1"_qs.arg(i + 1));
-        door.params.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        door.params.set_text(DoorSlot::location, u"door%1"_s.arg(i + 1));
+        door.params.set_text(DoorSlot::video_ip, u"127.0.0.1"_s);
         door.params.set_text(DoorSlot::video_port, QString::number(port));
-        door.params.set_text(DoorSlot::video_channel, u"1"_qs);
+        door.params.set_text(DoorSlot::video_channel, u"1"_s);
         door.params.set_number(DoorSlot::fulltime_rec_enabled, 1);
-        door.params.set_text(DoorSlot::fulltime_folder, dir.filePath(u"full%1"_qs.arg(i + 1)));
+        door.params.set_text(DoorSlot::fulltime_folder, dir.filePath(u"full%1"_s.arg(i + 1)));
         door.capture = std::make_unique<DoorCapture>(door.params, *door.vita, *door.vita2);
         QObject::connect(door.vita.get(), &LiveVideoCtrl::media_data,
                          [&door](qint64, const QByteArray &) { ++door.packets; });
@@ -225,7 +218,7 @@ int main(int argc, char **argv)
         packets += door.packets;
         stills += door.stills;
     }
-    const QString stream = dir.filePath(u"live.m4v"_qs);
+    const QString stream = dir.filePath(u"live.m4v"_s);
     QFile out(stream);
     if (!out.open(QIODevice::WriteOnly)
         || out.write(elementary.data(), qint64(elementary_size)) != qint64(elementary_size)) {

@@ -15,6 +15,8 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace {
@@ -29,10 +31,9 @@ constexpr int height = 480;
 AVFrame *test_picture()
 {
     QProcess tool;
-    tool.start(u"ffmpeg"_qs,
-               {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
-                u"testsrc2=s=704x480:r=1"_qs, u"-frames:v"_qs, u"1"_qs, u"-pix_fmt"_qs,
-                u"yuv420p"_qs, u"-f"_qs, u"rawvideo"_qs, u"-"_qs});
+    tool.start(u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s,
+                             u"-i"_s, u"testsrc2=s=704x480:r=1"_s, u"-frames:v"_s, u"1"_s,
+                             u"-pix_fmt"_s, u"yuv420p"_s, u"-f"_s, u"rawvideo"_s, u"-"_s});
     if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
         return nullptr;
     const QByteArray raw = tool.readAllStandardOutput();

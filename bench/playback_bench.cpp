@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace vestra;
@@ -63,7 +65,7 @@ int main(int argc, char **argv)
     const QStringList decode_only = ffmpeg_decode_args(clip.stream, 1);
     const QStringList scaled = ffmpeg_decode_args(
         clip.stream, 1,
-        u"scale=%1:%2:flags=bilinear,format=bgra"_qs.arg(fitted.width()).arg(fitted.height()));
+        u"scale=%1:%2:flags=bilinear,format=bgra"_s.arg(fitted.width()).arg(fitted.height()));
 
     BestTimes ours_player, ours_full, ff_decode, ff_scaled;
     qint64 player_pictures = 0;
@@ -81,14 +83,14 @@ int main(int argc, char **argv)
             round_ratios.push_back(ours_round.cpu / ff_round.cpu);
     }
     // Processor time is what the ratios use: wall time swings on a shared machine.
-    std::printf("%-62s %9s %9s\n", qPrintable(u"best of %1"_qs.arg(rounds)), "wall ms", "cpu ms");
-    print_row(u"ours, %1 pictures into a %2 view"_qs.arg(player_pictures).arg(size_text(player)),
+    std::printf("%-62s %9s %9s\n", qPrintable(u"best of %1"_s.arg(rounds)), "wall ms", "cpu ms");
+    print_row(u"ours, %1 pictures into a %2 view"_s.arg(player_pictures).arg(size_text(player)),
               ours_player);
-    print_row(u"ours, %1 pictures into a %2 view"_qs.arg(full_pictures).arg(size_text(clip.size)),
+    print_row(u"ours, %1 pictures into a %2 view"_s.arg(full_pictures).arg(size_text(clip.size)),
               ours_full);
-    print_row(u"ffmpeg -threads 1 -i ... -f null - (loop)"_qs, ff_decode);
+    print_row(u"ffmpeg -threads 1 -i ... -f null - (loop)"_s, ff_decode);
     print_row(
-        u"ffmpeg -threads 1 ... scale=%1,format=bgra -f null - (loop)"_qs.arg(size_text(fitted)),
+        u"ffmpeg -threads 1 ... scale=%1,format=bgra -f null - (loop)"_s.arg(size_text(fitted)),
         ff_scaled);
     const auto ratio = [](const char *what, QSize view, const BestTimes &ours,
                           const BestTimes &ffmpeg) {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -24,7 +26,7 @@ constexpr std::uint32_t kFileSeconds = 600;
 constexpr std::uint32_t kDaySeconds = 86400;
 constexpr int kRounds = 7;
 
-const QString kLocation = u"Gate"_qs;
+const QString kLocation = u"Gate"_s;
 
 // Writes the index files of `entries` back-to-back recordings from the start
 // of 2026, broken at every midnight as if recording restarted there.
@@ -34,7 +36,7 @@ void generate(const QString &db, int entries)
         QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     const QString folder = location_folder(db, kLocation);
     QDir().mkpath(work_area_path(folder));
-    save_atomically(db + u"vndp.dbs"_qs, encode_location_list({"Gate"}));
+    save_atomically(db + u"vndp.dbs"_s, encode_location_list({"Gate"}));
     QList<ChainFile> chain;
     for (int i = 0; i < entries; ++i) {
         if (chain.isEmpty() || chain.last().file.entries.size() == kDssMaxEntries) {
@@ -96,7 +98,7 @@ qsizetype raw_read(const QString &db)
 {
     qsizetype bytes = 0;
     const QString folder = location_folder(db, kLocation);
-    for (const QString &name : QDir(folder).entryList({u"*.dss"_qs, u"*.dsk"_qs}, QDir::Files)) {
+    for (const QString &name : QDir(folder).entryList({u"*.dss"_s, u"*.dsk"_s}, QDir::Files)) {
         QFile file(folder + name);
         if (file.open(QIODevice::ReadOnly))
             bytes += file.readAll().size();
@@ -107,7 +109,7 @@ qsizetype raw_read(const QString &db)
 void measure(int entries)
 {
     QTemporaryDir dir;
-    const QString db = dir.path() + u"/db/"_qs;
+    const QString db = dir.path() + u"/db/"_s;
     generate(db, entries);
     const auto database = RecordingDatabase::open(db, false, nullptr);
     const Period whole = segment_period(database->open_location(kLocation, nullptr)->segments()[0]);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -70,8 +72,7 @@ void MonthCalendarWindow::build_widgets(const CalendarLook &look)
         band->setAutoFillBackground(true);
         band->setPalette(QPalette(look.header_colour));
     }
-    const QStringList weekdays = {u"日"_qs, u"一"_qs, u"二"_qs, u"三"_qs,
-                                  u"四"_qs, u"五"_qs, u"六"_qs};
+    const QStringList weekdays = {u"日"_s, u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s, u"六"_s};
     for (int column = 0; column < kCalendarColumns; ++column) {
         auto *day_name =
             make_label(this, weekdays[column], QString(look.weekday_name + QString::number(column)),
@@ -85,7 +86,7 @@ void MonthCalendarWindow::build_widgets(const CalendarLook &look)
     for (int cell = 0; cell < kCalendarCells; ++cell) {
         const int row = cell / kCalendarColumns;
         const int column = cell % kCalendarColumns;
-        QLabel *label = make_label(this, QString(), QString(u"Label8_"_qs + QString::number(cell)),
+        QLabel *label = make_label(this, QString(), QString(u"Label8_"_s + QString::number(cell)),
                                    twips_rect(look.first_cell.x() + column * look.cell_step.width(),
                                               look.first_cell.y() + row * look.cell_step.height(),
                                               look.cell_size.width(), look.cell_size.height()));

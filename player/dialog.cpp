@@ -9,13 +9,15 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
 QTimeEdit *time_picker(QWidget *parent, QAnyStringView name, const QRect &geometry)
 {
     auto *picker = place(new QTimeEdit(parent), name, geometry);
-    picker->setDisplayFormat(u"HH:mm:ss"_qs);
+    picker->setDisplayFormat(u"HH:mm:ss"_s);
     return picker;
 }
 
@@ -26,20 +28,20 @@ Dialog::Dialog(const PeriodParts &limited, const PeriodParts &full, QWidget *par
     , full_(full)
     , chosen_(limited)
 {
-    setObjectName(u"Dialog"_qs);
-    setWindowTitle(u"Time Picker"_qs);
+    setObjectName(u"Dialog"_s);
+    setWindowTitle(u"Time Picker"_s);
     setModal(true);
-    make_label(this, u"Begin:"_qs, "Label1", twips_rect(120, 180, 600, 255));
+    make_label(this, u"Begin:"_s, "Label1", twips_rect(120, 180, 600, 255));
     begin_date_ = place(new QDateEdit(this), "DTPicker1", twips_rect(780, 120, 1560, 315));
     begin_time_ = time_picker(this, "DTPicker2", twips_rect(2460, 120, 1200, 315));
-    make_label(this, u"End:"_qs, "Label2", twips_rect(120, 600, 600, 255));
+    make_label(this, u"End:"_s, "Label2", twips_rect(120, 600, 600, 255));
     end_date_ = place(new QDateEdit(this), "DTPicker3", twips_rect(780, 540, 1560, 315));
     end_time_ = time_picker(this, "DTPicker4", twips_rect(2460, 540, 1200, 315));
     begin_date_->setCalendarPopup(true);
     end_date_->setCalendarPopup(true);
-    auto *ok = make_button(this, u"OK"_qs, "OKButton", twips_rect(1020, 1080, 1215, 375));
+    auto *ok = make_button(this, u"OK"_s, "OKButton", twips_rect(1020, 1080, 1215, 375));
     auto *cancel =
-        make_button(this, u"Cancel"_qs, "CancelButton", twips_rect(2445, 1080, 1215, 375));
+        make_button(this, u"Cancel"_s, "CancelButton", twips_rect(2445, 1080, 1215, 375));
     setFixedSize(twips_to_pixels(3780), twips_to_pixels(1620));
 
     // The begin date cannot go before the segment, the end date not after it.

@@ -2,6 +2,8 @@
 
 #include "player/record_texts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 std::optional<QString> period_check_message(const PeriodParts &chosen, const PeriodParts &segment,
@@ -9,14 +11,14 @@ std::optional<QString> period_check_message(const PeriodParts &chosen, const Per
 {
     // Parts compare in order: date first, then time of day.
     if (chosen.start < segment.start) {
-        return (by == PeriodCheckBy::dialog ? u"The starting time could not be less than "_qs
-                                            : u"起始時間不可以小於"_qs)
+        return (by == PeriodCheckBy::dialog ? u"The starting time could not be less than "_s
+                                            : u"起始時間不可以小於"_s)
                + format_time_parts(segment.start);
     }
     if (chosen.end > segment.end)
-        return u"The ending time could not be greater than "_qs + format_time_parts(segment.end);
+        return u"The ending time could not be greater than "_s + format_time_parts(segment.end);
     if (chosen.end < chosen.start)
-        return u"起始時間 小於 終止時間，請輸入有效時間"_qs;
+        return u"起始時間 小於 終止時間，請輸入有效時間"_s;
     return std::nullopt;
 }
 
@@ -41,8 +43,8 @@ QStringList speed_items()
     for (int times = 16; times >= 1; --times)
         items.append(QString::number(times) + u'X');
     for (int part = 2; part <= 16; ++part)
-        items.append(u"1/"_qs + QString::number(part));
-    items.append(u"Free GO!"_qs);
+        items.append(u"1/"_s + QString::number(part));
+    items.append(u"Free GO!"_s);
     return items;
 }
 

@@ -2,6 +2,8 @@
 
 #include "media/playback/playback_ctrl.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -39,24 +41,24 @@ QString format_time_parts(const TimeParts &parts)
 
 QString video_format_text(std::uint32_t flags)
 {
-    return join_flags(flags, {{1, u"MJpeg"_qs}, {2, u"SHM"_qs}, {4, u"MPeg4"_qs}});
+    return join_flags(flags, {{1, u"MJpeg"_s}, {2, u"SHM"_s}, {4, u"MPeg4"_s}});
 }
 
 QString audio_format_text(std::uint32_t flags)
 {
-    return join_flags(
-        flags, {{256, u"16K"_qs}, {512, u"8K"_qs}, {1024, u"stereo"_qs}, {2048, u"mobile"_qs}});
+    return join_flags(flags,
+                      {{256, u"16K"_s}, {512, u"8K"_s}, {1024, u"stereo"_s}, {2048, u"mobile"_s}});
 }
 
 QString interval_item_text(const IntervalRow &row)
 {
     const bool video = row.kind != 2;
     const bool audio = row.kind != 1;
-    QString text = format_time_parts(row.period.start) + u" ~ "_qs
+    QString text = format_time_parts(row.period.start) + u" ~ "_s
                    + format_time_parts(row.period.end) + u' '
-                   + (video && audio ? u"A/V"_qs
-                      : video        ? u"V"_qs
-                                     : u"A"_qs);
+                   + (video && audio ? u"A/V"_s
+                      : video        ? u"V"_s
+                                     : u"A"_s);
     const QString video_text = video ? video_format_text(row.video_flags) : QString();
     const QString audio_text = audio ? audio_format_text(row.audio_flags) : QString();
     if (!video_text.isEmpty())
@@ -100,9 +102,9 @@ std::optional<PeriodParts> interval_item_period(const QString &item)
 
 QString event_item_text(const EventRow &row)
 {
-    return format_time_parts(row.interval.period.start) + u" ~ "_qs
-           + format_time_parts(row.interval.period.end) + u"  t="_qs + QString::number(row.type)
-           + u" v="_qs + QString::number(row.value);
+    return format_time_parts(row.interval.period.start) + u" ~ "_s
+           + format_time_parts(row.interval.period.end) + u"  t="_s + QString::number(row.type)
+           + u" v="_s + QString::number(row.value);
 }
 
 QString file_stamp(const TimeParts &parts)
@@ -115,17 +117,17 @@ QString avi_notify_text(int code, qint64 first, qint64 second)
 {
     QString text;
     if (code == eConversionStopped)
-        text = first == 1 ? u"AVI conversion interrupted"_qs : u"AVI conversion finished"_qs;
+        text = first == 1 ? u"AVI conversion interrupted"_s : u"AVI conversion finished"_s;
     else
-        text = u"AVI Conversion stop with error"_qs + QString::number(first);
-    return text + u", Total output size "_qs + QString::number(second) + u" KB!"_qs;
+        text = u"AVI Conversion stop with error"_s + QString::number(first);
+    return text + u", Total output size "_s + QString::number(second) + u" KB!"_s;
 }
 
 QString no_recording_text(const QList<int> &time)
 {
-    QString text = u"無錄影檔案"_qs + format_time_parts(parts_from(time, 0));
+    QString text = u"無錄影檔案"_s + format_time_parts(parts_from(time, 0));
     if (time.size() >= 12)
-        text += u"--"_qs + format_time_parts(parts_from(time, 6));
+        text += u"--"_s + format_time_parts(parts_from(time, 6));
     return text;
 }
 

@@ -23,10 +23,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
-const QString kNoRecording = u"無錄影檔案"_qs;
+const QString kNoRecording = u"無錄影檔案"_s;
 
 constexpr int design_width = 12540; // twips, client area
 constexpr int design_height = 9120;
@@ -37,8 +39,8 @@ ZelEventPlayer::ZelEventPlayer(std::unique_ptr<AudioOutput> audio, QWidget *pare
     : QMainWindow(parent)
     , ctrl_(std::move(audio))
 {
-    setObjectName(u"ZelEventPlayer"_qs);
-    setWindowTitle(u"Zel 撥放器 錄影查詢模式"_qs);
+    setObjectName(u"ZelEventPlayer"_s);
+    setWindowTitle(u"Zel 撥放器 錄影查詢模式"_s);
     build_menu();
     build_widgets();
     connect_widgets();
@@ -72,23 +74,23 @@ ZelEventPlayer::ZelEventPlayer(std::unique_ptr<AudioOutput> audio, QWidget *pare
 
 void ZelEventPlayer::build_menu()
 {
-    QMenu *file = menuBar()->addMenu(u"檔案(F)"_qs);
-    file->setObjectName(u"mnuFile"_qs);
-    QAction *open = file->addAction(u"開啟參數檔(&O)pen Config File"_qs);
-    open->setObjectName(u"mnuOpen"_qs);
+    QMenu *file = menuBar()->addMenu(u"檔案(F)"_s);
+    file->setObjectName(u"mnuFile"_s);
+    QAction *open = file->addAction(u"開啟參數檔(&O)pen Config File"_s);
+    open->setObjectName(u"mnuOpen"_s);
     connect(open, &QAction::triggered, this, &ZelEventPlayer::load_parameter_file);
-    QAction *exit = file->addAction(u"離開(&E)xit"_qs);
-    exit->setObjectName(u"mnuExit"_qs);
+    QAction *exit = file->addAction(u"離開(&E)xit"_s);
+    exit->setObjectName(u"mnuExit"_s);
     connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
 void ZelEventPlayer::build_widgets()
 {
     auto *client = new QWidget(this);
-    client->setObjectName(u"client"_qs);
+    client->setObjectName(u"client"_s);
     setCentralWidget(client);
 
-    title_ = make_label(client, u"影　像　資　料"_qs, "lbVideo", twips_rect(120, 120, 4750, 255));
+    title_ = make_label(client, u"影　像　資　料"_s, "lbVideo", twips_rect(120, 120, 4750, 255));
     title_->setAlignment(Qt::AlignCenter);
     title_->setAutoFillBackground(true);
     QPalette yellow = title_->palette();
@@ -98,7 +100,7 @@ void ZelEventPlayer::build_widgets()
     title_->hide();
 
     intervals_ = place(new QListWidget(client), "listTimeInvervals", twips_rect(layout_.list));
-    QFont times(u"Times New Roman"_qs);
+    QFont times(u"Times New Roman"_s);
     times.setPointSize(9);
     intervals_->setFont(times);
     intervals_->hide();
@@ -120,33 +122,33 @@ void ZelEventPlayer::build_widgets()
 QWidget *ZelEventPlayer::build_panel(QWidget *parent)
 {
     auto *panel = place(new QFrame(parent), "framePanel", twips_rect(layout_.panel));
-    play_ = make_button(panel, u"Play"_qs, "cmdPlay", twips_rect(120, 240, 1095, 495));
-    pause_ = make_button(panel, u"Pause"_qs, "cmdPause", twips_rect(1680, 240, 1095, 495));
+    play_ = make_button(panel, u"Play"_s, "cmdPlay", twips_rect(120, 240, 1095, 495));
+    pause_ = make_button(panel, u"Pause"_s, "cmdPause", twips_rect(1680, 240, 1095, 495));
     next_frame_ =
-        make_button(panel, u"Next Frame"_qs, "cmdNextFrame", twips_rect(3240, 240, 1095, 495));
+        make_button(panel, u"Next Frame"_s, "cmdNextFrame", twips_rect(3240, 240, 1095, 495));
 
-    make_label(panel, u"設定影像時間:"_qs, "Label1", twips_rect(120, 870, 1200, 255));
-    set_ = make_button(panel, u"Set"_qs, "cmdSet", twips_rect(1320, 840, 780, 315));
-    make_button(panel, u"Reset"_qs, "ResetTime", twips_rect(2160, 840, 780, 315));
-    speed_label_ = make_label(panel, u"撥放速度:"_qs, "labSpeed", twips_rect(3240, 840, 1095, 255));
+    make_label(panel, u"設定影像時間:"_s, "Label1", twips_rect(120, 870, 1200, 255));
+    set_ = make_button(panel, u"Set"_s, "cmdSet", twips_rect(1320, 840, 780, 315));
+    make_button(panel, u"Reset"_s, "ResetTime", twips_rect(2160, 840, 780, 315));
+    speed_label_ = make_label(panel, u"撥放速度:"_s, "labSpeed", twips_rect(3240, 840, 1095, 255));
     speed_ = place(new QComboBox(panel), "comboSpeed", twips_rect(3240, 1080, 1095, 315));
     speed_->addItems(speed_items());
     speed_->setCurrentIndex(normal_speed_position);
 
-    make_label(panel, u"影像時間範圍共有:"_qs, "Label2", twips_rect(120, 1200, 2040, 255));
+    make_label(panel, u"影像時間範圍共有:"_s, "Label2", twips_rect(120, 1200, 2040, 255));
     limit_start_ = place(new QLineEdit(panel), "txtLimitStart", twips_rect(120, 1440, 2040, 285));
     limit_end_ = place(new QLineEdit(panel), "txtLimitEnd", twips_rect(2280, 1440, 2040, 285));
 
-    make_label(panel, u"儲存目錄:"_qs, "Label3", twips_rect(120, 1680, 1200, 210));
+    make_label(panel, u"儲存目錄:"_s, "Label3", twips_rect(120, 1680, 1200, 210));
     folder_ = place(new QLineEdit(panel), "Text1", twips_rect(120, 1890, 3735, 255));
     folder_->setEnabled(false);
-    make_button(panel, u"..."_qs, "Command2", twips_rect(3840, 1920, 375, 255));
+    make_button(panel, u"..."_s, "Command2", twips_rect(3840, 1920, 375, 255));
 
-    make_button(panel, u"影像Codec"_qs, "cmdVideoCompressor", twips_rect(120, 2160, 975, 255));
-    make_button(panel, u"聲音Codec"_qs, "cmdAudioCompressor", twips_rect(1200, 2160, 975, 255));
+    make_button(panel, u"影像Codec"_s, "cmdVideoCompressor", twips_rect(120, 2160, 975, 255));
+    make_button(panel, u"聲音Codec"_s, "cmdAudioCompressor", twips_rect(1200, 2160, 975, 255));
     export_ = make_button(panel, export_caption, "cmdExportAVI", twips_rect(2400, 2160, 975, 255));
     snapshot_ =
-        make_button(panel, u"Snapshot"_qs, "cmdSaveSnapshot", twips_rect(3360, 2160, 975, 255));
+        make_button(panel, u"Snapshot"_s, "cmdSaveSnapshot", twips_rect(3360, 2160, 975, 255));
 
     // Nothing is open yet: only the menu and the folder choice do anything.
     for (QWidget *control :
@@ -172,9 +174,9 @@ void ZelEventPlayer::connect_widgets()
     connect(speed_, &QComboBox::currentIndexChanged, this, &ZelEventPlayer::speed_changed);
     connect(button("Command2"), &QPushButton::clicked, this, &ZelEventPlayer::choose_folder);
     connect(button("cmdVideoCompressor"), &QPushButton::clicked, this,
-            [this] { ctrl_.ChooseAVIVideoCompressor(u"Choose AVI Video Compressor"_qs); });
+            [this] { ctrl_.ChooseAVIVideoCompressor(u"Choose AVI Video Compressor"_s); });
     connect(button("cmdAudioCompressor"), &QPushButton::clicked, this,
-            [this] { ctrl_.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_qs); });
+            [this] { ctrl_.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_s); });
     connect(export_, &QPushButton::clicked, this, &ZelEventPlayer::export_avi);
     connect(snapshot_, &QPushButton::clicked, this, &ZelEventPlayer::save_snapshot);
     connect(intervals_, &QListWidget::currentRowChanged, this, &ZelEventPlayer::pick_interval);
@@ -206,7 +208,7 @@ void ZelEventPlayer::start_up()
 void ZelEventPlayer::load_parameter_file()
 {
     const std::optional<QString> chosen =
-        prompts().ask_open_file(this, QString(), u"zel Files (*.zel);;All Files (*.zel)"_qs);
+        prompts().ask_open_file(this, QString(), u"zel Files (*.zel);;All Files (*.zel)"_s);
     // A cancel opens the file chosen before again.
     open_parameter_file(chosen && !chosen->isEmpty() ? *chosen : para_fname_);
 }
@@ -223,7 +225,7 @@ void ZelEventPlayer::open_parameter_file(const QString &path)
 bool ZelEventPlayer::para_read(const QString &path)
 {
     if (!vestra::para_read(path, params_, kPlayerSlotCount)) {
-        message(u"參數檔案內容不正確"_qs);
+        message(u"參數檔案內容不正確"_s);
         return false;
     }
     params_loaded_ = true;
@@ -329,7 +331,7 @@ void ZelEventPlayer::OpenLocation()
     if (result == playback_result::ok) {
         segments_.clear();
         for (const PeriodParts &segment : std::as_const(list))
-            segments_.append(format_time_parts(segment.start) + u" ~ "_qs
+            segments_.append(format_time_parts(segment.start) + u" ~ "_s
                              + format_time_parts(segment.end));
         if (!segments_.isEmpty())
             select_segment(0);
@@ -376,10 +378,10 @@ void ZelEventPlayer::play_method_changed()
         if (result == playback_result::ok) {
             ctrl_.SetPlaybackMethod(method);
         } else if (result == playback_result::nothing_matched) {
-            message(u"搜尋的時間內無錄影影像，自動切換回所有時間模式"_qs);
+            message(u"搜尋的時間內無錄影影像，自動切換回所有時間模式"_s);
             select_play_method(0);
         } else {
-            message(u"撥放程式發生錯誤"_qs + QString::number(result));
+            message(u"撥放程式發生錯誤"_s + QString::number(result));
         }
         if (chosen == 1)
             FillTimeIntervals();

@@ -168,7 +168,7 @@ private:
         int &depth_;
     };
     // The export button's caption while no conversion runs.
-    static inline const QString export_caption = u"匯出AVI"_qs;
+    static inline const QString export_caption = QStringLiteral("匯出AVI");
 
     // Held in hidden controls of the form: plain state here.
     QString database_path_;       // txtDatabasePath

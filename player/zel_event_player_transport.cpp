@@ -15,14 +15,16 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace Qt::StringLiterals;
+
 // The transport buttons, the timers, export and snapshots, the control's
 // events and the layout of the record player's window.
 namespace vestra {
 namespace {
 
-const QString kNoFolder = u"請先選擇好您的儲存目錄"_qs;
-const QString kStopExport = u"停止"_qs;
-const QString kFolderTitle = u"選擇AVI輸出位置"_qs;
+const QString kNoFolder = u"請先選擇好您的儲存目錄"_s;
+const QString kStopExport = u"停止"_s;
+const QString kFolderTitle = u"選擇AVI輸出位置"_s;
 constexpr quint32 desktop_colour = 0x80000001u; // the system desktop colour
 
 TimeParts first_six(const QList<int> &time)
@@ -40,8 +42,8 @@ void ZelEventPlayer::play_stop()
     if (playing_) {
         ctrl_.StopPlayback();
         playing_ = false;
-        play_->setText(u"Play"_qs);
-        pause_->setText(u"Pause"_qs);
+        play_->setText(u"Play"_s);
+        pause_->setText(u"Pause"_s);
         paused_ = false;
         pause_->setEnabled(false);
         next_frame_->setEnabled(false);
@@ -52,7 +54,7 @@ void ZelEventPlayer::play_stop()
         playing_ = true;
         pause_->setEnabled(true);
         next_frame_->setEnabled(false);
-        play_->setText(u"Stop"_qs);
+        play_->setText(u"Stop"_s);
         snapshot_->setEnabled(true);
     }
     enable_stall_check(false);
@@ -69,13 +71,13 @@ void ZelEventPlayer::pause_resume()
     } else if (paused_) {
         ctrl_.Resume();
         paused_ = false;
-        pause_->setText(u"Pause"_qs);
+        pause_->setText(u"Pause"_s);
         next_frame_->setEnabled(false);
         enable_stall_check(true);
     } else {
         ctrl_.Pause();
         paused_ = true;
-        pause_->setText(u"Resume"_qs);
+        pause_->setText(u"Resume"_s);
         next_frame_->setEnabled(true);
         enable_stall_check(false);
     }
@@ -114,7 +116,7 @@ void ZelEventPlayer::settle_tick()
         playing_ = true;
         pause_->setEnabled(true);
         next_frame_->setEnabled(false);
-        play_->setText(u"Stop"_qs);
+        play_->setText(u"Stop"_s);
     } else {
         reset_ticks_ = 0;
         settle_timer_.stop();
@@ -199,7 +201,7 @@ void ZelEventPlayer::save_snapshot()
     const QString path = next_snapshot_path(from_native(folder_->text()), snapshot_counter_);
     const int result = ctrl_.SaveSnapshot(ePicFmtJpeg, path);
     if (result != playback_result::ok)
-        message(u"失敗: "_qs + QString::number(result));
+        message(u"失敗: "_s + QString::number(result));
 }
 
 void ZelEventPlayer::playback_status(int code, qint64, qint64 second)
@@ -220,9 +222,9 @@ void ZelEventPlayer::playback_status(int code, qint64, qint64 second)
     if (own_calls_ == 0 && playing_ && stall_timer_.isActive())
         period_ended_ = true;
     playing_ = false;
-    play_->setText(u"Play"_qs);
+    play_->setText(u"Play"_s);
     pause_->setEnabled(false);
-    pause_->setText(u"Pause"_qs);
+    pause_->setText(u"Pause"_s);
     paused_ = false;
 }
 
@@ -241,7 +243,7 @@ void ZelEventPlayer::avi_notify(int code, qint64 first, qint64 second)
 
 void ZelEventPlayer::request_avi_file_name(const QList<int> &start, const QList<int> &)
 {
-    const QString name = file_stamp(first_six(start)) + u".avi"_qs;
+    const QString name = file_stamp(first_six(start)) + u".avi"_s;
     ctrl_.AVIFileName(from_native(join_path(folder_->text(), name)));
 }
 

@@ -6,14 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 QString event_category(const QString &letter)
 {
     static const QHash<QString, QString> categories = {
-        {u"R"_qs, u"門鈴"_qs},         {u"D"_qs, u"門窗感應器"_qs}, {u"M"_qs, u"移動偵測"_qs},
-        {u"P"_qs, u"連續密碼錯誤"_qs}, {u"C"_qs, u"刷卡錄影"_qs},   {u"E"_qs, u"錄影"_qs},
-        {u"S"_qs, u"特殊功能"_qs},
+        {u"R"_s, u"門鈴"_s},         {u"D"_s, u"門窗感應器"_s}, {u"M"_s, u"移動偵測"_s},
+        {u"P"_s, u"連續密碼錯誤"_s}, {u"C"_s, u"刷卡錄影"_s},   {u"E"_s, u"錄影"_s},
+        {u"S"_s, u"特殊功能"_s},
     };
     return categories.value(letter, letter);
 }
@@ -28,15 +30,15 @@ ClipLabels clip_labels(const QString &name)
 
 QString day_pattern(const QDate &day)
 {
-    return day.toString(u"yyMMdd"_qs) + u"-*.hgd"_qs;
+    return day.toString(u"yyMMdd"_s) + u"-*.hgd"_s;
 }
 
 QString hour_pattern(const QString &current, const QString &hour)
 {
     // A day pattern has its first "-" in position 7.
     if (current.indexOf(u'-') >= 6)
-        return current.left(7) + hour + u"*.hgd"_qs;
-    return u"*-"_qs + hour + u"*.hgd"_qs;
+        return current.left(7) + hour + u"*.hgd"_s;
+    return u"*-"_s + hour + u"*.hgd"_s;
 }
 
 QStringList list_clips(const QString &folder, const QString &pattern)
@@ -52,7 +54,7 @@ QSet<int> clip_days(const QString &folder, int year, int month)
     const QDate first(year, month, 1);
     if (folder.isEmpty() || !first.isValid())
         return days;
-    const QString pattern = first.toString(u"yyMM"_qs) + u"[0-3][0-9]-*.hgd"_qs;
+    const QString pattern = first.toString(u"yyMM"_s) + u"[0-3][0-9]-*.hgd"_s;
     for (const QString &name : QDir(from_native(folder)).entryList({pattern}, QDir::Files)) {
         const int day = name.mid(4, 2).toInt();
         if (QDate(year, month, day).isValid())

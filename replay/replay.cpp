@@ -26,6 +26,8 @@
 #include <QStorageInfo>
 #include <QTreeView>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -127,12 +129,12 @@ void Replay::build_widgets()
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     rec_file_->setFont(arial);
-    const QStringList captions = {u"影像日期"_qs, u"影像時間"_qs, u"事件類別"_qs};
+    const QStringList captions = {u"影像日期"_s, u"影像時間"_s, u"事件類別"_s};
     for (int i = 0; i < 3; ++i) {
         const int left = 2865 + i * 1665;
-        make_label(this, captions[i], QString(u"Label10_"_qs + QString::number(i)),
+        make_label(this, captions[i], QString(u"Label10_"_s + QString::number(i)),
                    twips_rect(left, 450, 1600, 255));
-        clip_labels_[i] = boxed_label(this, QString(u"Label9_"_qs + QString::number(i)),
+        clip_labels_[i] = boxed_label(this, QString(u"Label9_"_s + QString::number(i)),
                                       twips_rect(left, 690, 1600, 300));
     }
     continuous_ = place(new QCheckBox(QStringLiteral("連續播放"), this), "Check1",
@@ -142,8 +144,8 @@ void Replay::build_widgets()
     const std::array speeds = {1, 2, 4, 8, 16};
     for (size_t i = 0; i < speeds.size(); ++i) {
         const int speed = speeds[i];
-        auto *option = make_button(this, speed == 16 ? u"16"_qs : u"x"_qs + QString::number(speed),
-                                   QString(u"Option1_"_qs + QString::number(speed)),
+        auto *option = make_button(this, speed == 16 ? u"16"_s : u"x"_s + QString::number(speed),
+                                   QString(u"Option1_"_s + QString::number(speed)),
                                    twips_rect(5280 + int(i) * 500, 1035, 480, 345));
         option->setCheckable(true);
         option->setChecked(speed == eNormal);

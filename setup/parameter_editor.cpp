@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 const QString ParameterEditor::kCaption = QStringLiteral("參數設定");
@@ -487,7 +489,7 @@ void ParameterEditor::start_program(const QString &name)
 
 void ParameterEditor::open_page(const QString &address)
 {
-    const QString text = u"http://"_qs + address;
+    const QString text = u"http://"_s + address;
     // The address is typed by the user; it only ever becomes a web address.
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !env_.open_web_page(url))

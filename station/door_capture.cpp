@@ -16,6 +16,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 // REC idles in the grey of the panel's other indicators.
@@ -67,7 +69,7 @@ DoorCapture::DoorCapture(const DoorParameters &params, LiveVideoCtrl &vita, Live
     connect(&vita_, &LiveVideoCtrl::digital_input, this, &DoorCapture::on_digital_input);
     connect(&vita_, &LiveVideoCtrl::motion, this, &DoorCapture::motion_detected);
     connect(&vita_, &LiveVideoCtrl::talk_unavailable, this,
-            [this](const QString &reason) { emit message(u" "_qs + reason); });
+            [this](const QString &reason) { emit message(u" "_s + reason); });
 }
 
 DoorCapture::~DoorCapture()
@@ -88,12 +90,12 @@ HttpGet *DoorCapture::get(const QString &target, int timeout_ms)
 
 QString DoorCapture::now_name() const
 {
-    return current_time().toString(u"yyMMdd-HHmmss"_qs);
+    return current_time().toString(u"yyMMdd-HHmmss"_s);
 }
 
 QString DoorCapture::temp_folder(int toggle) const
 {
-    return joined(params_.reader_data_folder(), u"temp"_qs + QString::number(toggle));
+    return joined(params_.reader_data_folder(), u"temp"_s + QString::number(toggle));
 }
 
 void DoorCapture::set_up()
@@ -166,7 +168,7 @@ void DoorCapture::still_tick()
 {
     if (inet1_)
         return; // still busy with the tick before
-    inet1_ = get(u"/cgi-bin/video.jpg"_qs, kStillTimeoutMs);
+    inet1_ = get(u"/cgi-bin/video.jpg"_s, kStillTimeoutMs);
     HttpGet *request = inet1_;
     connect(request, &HttpGet::finished, this, [this, request](bool ok, const QByteArray &body) {
         request->deleteLater();
@@ -177,7 +179,7 @@ void DoorCapture::still_tick()
         if (picture.isNull())
             return;
         still_ = picture;
-        still_stamp_ = current_time().toString(u"yyyy/MM/dd HH:mm:ss"_qs);
+        still_stamp_ = current_time().toString(u"yyyy/MM/dd HH:mm:ss"_s);
         emit still_changed();
     });
 }
@@ -190,7 +192,7 @@ void DoorCapture::SnapShot(const QString &file_name)
     // A still in flight is renewed on the next tick; a photo is not, so
     // photos never cancel one another however slowly the server answers.
     cancel(inet1_);
-    HttpGet *request = get(u"/cgi-bin/video.jpg"_qs, kRequestTimeoutMs);
+    HttpGet *request = get(u"/cgi-bin/video.jpg"_s, kRequestTimeoutMs);
     connect(request, &HttpGet::finished, this,
             [this, request, file_name](bool ok, const QByteArray &body) {
                 request->deleteLater();
@@ -211,7 +213,7 @@ void DoorCapture::set_do(bool high, const QString &channel)
 {
     cancel(inet2_);
     inet2_ =
-        get(u"/cgi-bin/setdo.cgi?do"_qs + channel + u'=' + (high ? u'H' : u'L'), kRequestTimeoutMs);
+        get(u"/cgi-bin/setdo.cgi?do"_s + channel + u'=' + (high ? u'H' : u'L'), kRequestTimeoutMs);
     HttpGet *request = inet2_;
     connect(request, &HttpGet::finished, this, [this, request] {
         request->deleteLater();
@@ -223,7 +225,7 @@ QString DoorCapture::read_di(int channel) const
 {
     int value = 0;
     vita_.read_input(channel, value);
-    return value == 0 ? u"L"_qs : u"H"_qs;
+    return value == 0 ? u"L"_s : u"H"_s;
 }
 
 void DoorCapture::set_talk(bool on)
@@ -259,13 +261,13 @@ void DoorCapture::start_photos(const QString &cardno)
     photo_failure_told_ = false;
     const QString prefix = joined(params_.swipe_folder(), cardno + u'-' + now_name() + u'-');
     if (params_.swipe_photo()) {
-        SnapShot(prefix + u"C.jpg"_qs);
+        SnapShot(prefix + u"C.jpg"_s);
         return;
     }
     photo_timer_.stop();
     photo_prefix_ = prefix;
     photo_count_ = 5;
-    SnapShot(photo_prefix_ + u"5.jpg"_qs);
+    SnapShot(photo_prefix_ + u"5.jpg"_s);
     set_rec(kRecRed, 8);
     photo_timer_.start();
 }
@@ -275,7 +277,7 @@ void DoorCapture::photo_tick()
     const int n = photo_count_;
     photo_count_ = n - 1;
     if (n >= 2) {
-        SnapShot(photo_prefix_ + QString::number(n - 1) + u".jpg"_qs);
+        SnapShot(photo_prefix_ + QString::number(n - 1) + u".jpg"_s);
         return;
     }
     photo_prefix_.clear();
@@ -361,7 +363,7 @@ void DoorCapture::move_clip()
         return;
     }
     const QString target =
-        joined(params_.event_folder(), now_name() + u'-' + rec_type_ + u".hgd"_qs);
+        joined(params_.event_folder(), now_name() + u'-' + rec_type_ + u".hgd"_s);
     if (!save_atomically(target, clip))
         return;
     last_filed_ = target;
@@ -400,14 +402,14 @@ void DoorCapture::on_digital_input()
     emit doorbell(high);
     if (high) {
         emit pop_up();
-        start_rec(u"R"_qs, {});
+        start_rec(u"R"_s, {});
     }
 }
 
 void DoorCapture::Vita2_Record()
 {
     vita2_.set_media_type(vita_.media_type());
-    vita2_.set_remote_address(u"From Proxy"_qs);
+    vita2_.set_remote_address(u"From Proxy"_s);
     vita2_.record_folder(params_.fulltime_folder(), true);
     vita2_.record_name(params_.location(), true);
     fulltime_ = vita2_.start_record(3);
@@ -422,7 +424,7 @@ void DoorCapture::Label6_Click(int index)
 {
     if (index != 0)
         return;
-    emit sound(u"computer_beep3.wav"_qs);
+    emit sound(u"computer_beep3.wav"_s);
     if (fulltime_) {
         set_rec(kRecGrey, rec_font_size_);
         vita2_.stop_record();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -45,17 +47,17 @@ std::optional<QString> clip_path_for(const QString &path, QString *error)
         return std::nullopt;
     };
     if (path.size() > max_path_length)
-        return fail(u"path longer than 254 characters"_qs);
+        return fail(u"path longer than 254 characters"_s);
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype separator = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     if (dot < 0 || dot < separator)
-        return fail(u"no extension; expected .hgd, .des or .dia"_qs);
+        return fail(u"no extension; expected .hgd, .des or .dia"_s);
     const QString extension = path.mid(dot + 1);
     if (extension != u"hgd" && extension != u"des" && extension != u"dia")
-        return fail(u"extension \"%1\" is not hgd, des or dia"_qs.arg(extension));
+        return fail(u"extension \"%1\" is not hgd, des or dia"_s.arg(extension));
     if (dot - separator - 1 > max_base_name_length)
-        return fail(u"base name longer than 28 characters"_qs);
-    return path.left(dot + 1) + u"hgd"_qs;
+        return fail(u"base name longer than 28 characters"_s);
+    return path.left(dot + 1) + u"hgd"_s;
 }
 
 bool ClipReader::open(const QString &path, qint64 zone_offset_s)
@@ -80,11 +82,11 @@ bool ClipReader::open_file(const QString &path, qint64 zone_offset_s)
     // Unbuffered: packets and headers are read through our own window (read_ahead).
     file_.setFileName(path_);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error_ = u"cannot open %1: %2"_qs.arg(path_, file_.errorString());
+        error_ = u"cannot open %1: %2"_s.arg(path_, file_.errorString());
         return false;
     }
     if (file_.size() == 0) {
-        error_ = u"%1 is empty"_qs.arg(path_);
+        error_ = u"%1 is empty"_s.arg(path_);
         file_.close();
         return false;
     }
@@ -93,7 +95,7 @@ bool ClipReader::open_file(const QString &path, qint64 zone_offset_s)
                             ? parse_clip_header(QByteArrayView(prefix, sizeof prefix))
                             : std::nullopt;
     if (!parsed) {
-        error_ = u"%1: header shorter than 17 bytes"_qs.arg(path_);
+        error_ = u"%1: header shorter than 17 bytes"_s.arg(path_);
         file_.close();
         return false;
     }

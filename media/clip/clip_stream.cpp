@@ -1,5 +1,7 @@
 #include "media/clip/clip_stream.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -32,12 +34,12 @@ bool ClipStreamReader::take_header()
         return false;
     const char *start = buffer_.constData() + consumed_;
     if (QByteArrayView(start + 4, 4) != "dbhd") {
-        fail(u"stream does not start with a dbhd box"_qs);
+        fail(u"stream does not start with a dbhd box"_s);
         return false;
     }
     const qint64 box_size = be32(start);
     if (box_size < clip_header_prefix_size - 4 || box_size > max_packet_length) {
-        fail(u"dbhd box size %1 out of range"_qs.arg(box_size));
+        fail(u"dbhd box size %1 out of range"_s.arg(box_size));
         return false;
     }
     const qint64 length = box_size + 4 + data_box_header_size;
@@ -73,12 +75,12 @@ std::optional<ClipPacket> ClipStreamReader::take_packet()
     const char *start = buffer_.constData() + consumed_;
     const qint64 length = qint64(be32(start)) + 4;
     if (length > max_packet_length) {
-        fail(u"packet of %1 bytes is too large"_qs.arg(length));
+        fail(u"packet of %1 bytes is too large"_s.arg(length));
         return std::nullopt;
     }
     if (available() < std::max<qint64>(length, packet_base_size)) {
         if (length < packet_base_size && available() >= length)
-            fail(u"packet of %1 bytes is shorter than its header"_qs.arg(length));
+            fail(u"packet of %1 bytes is shorter than its header"_s.arg(length));
         return std::nullopt;
     }
     ClipPacket packet;
@@ -86,7 +88,7 @@ std::optional<ClipPacket> ClipStreamReader::take_packet()
     packet.bytes = QByteArray(start, length);
     auto header = parse_packet_header(packet.bytes);
     if (!header || !header->valid()) {
-        fail(u"invalid packet at stream offset %1"_qs.arg(stream_offset_));
+        fail(u"invalid packet at stream offset %1"_s.arg(stream_offset_));
         return std::nullopt;
     }
     packet.header = std::move(*header);

@@ -12,6 +12,8 @@ extern "C" {
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -63,7 +65,7 @@ struct AudioDecoder::Private
         opened_rate = header.audio ? header.audio->rate : 0;
         opened_channels = header.audio ? header.audio->channels : 0;
         if (opened_rate <= 0 || opened_channels <= 0) {
-            error = u"packet gives no sample rate or channels"_qs;
+            error = u"packet gives no sample rate or channels"_s;
             return false;
         }
         if (!output_fixed) {
@@ -82,8 +84,8 @@ struct AudioDecoder::Private
         }
         const int result = avcodec_open2(context.get(), codec, nullptr);
         if (result < 0) {
-            error = u"cannot open the %1 decoder: %2"_qs.arg(QString::fromLatin1(codec->name),
-                                                             av_error_text(result));
+            error = u"cannot open the %1 decoder: %2"_s.arg(QString::fromLatin1(codec->name),
+                                                            av_error_text(result));
             context.reset();
             return false;
         }
@@ -125,7 +127,7 @@ struct AudioDecoder::Private
                 < 0
             || swr_init(made) < 0) {
             swr_free(&made);
-            error = u"cannot convert the decoded samples"_qs;
+            error = u"cannot convert the decoded samples"_s;
             return false;
         }
         resampler.reset(made);
@@ -157,7 +159,7 @@ AudioDecoder::AudioDecoder(QByteArrayView codec_tag)
     }
     d_->codec = avcodec_find_decoder(audio_codec_id(codec_tag));
     if (!d_->codec)
-        d_->error = u"no audio decoder for \"%1\""_qs.arg(QString::fromLatin1(codec_tag));
+        d_->error = u"no audio decoder for \"%1\""_s.arg(QString::fromLatin1(codec_tag));
 }
 
 AudioDecoder::~AudioDecoder() = default;
@@ -195,7 +197,7 @@ QByteArray AudioDecoder::decode(const PacketHeader &header, QByteArrayView paylo
     // The packet sizes the output by its own rate and channels.
     if (header.audio->explicit_format
         && !codec_audio_format_allowed(d_->codec_tag, header.audio->rate, header.audio->channels)) {
-        d_->error = u"refused a \"%1\" packet of %2 Hz with %3 channels"_qs.arg(
+        d_->error = u"refused a \"%1\" packet of %2 Hz with %3 channels"_s.arg(
             QString::fromLatin1(d_->codec_tag), QString::number(header.audio->rate),
             QString::number(header.audio->channels));
         return pcm;
@@ -203,7 +205,7 @@ QByteArray AudioDecoder::decode(const PacketHeader &header, QByteArrayView paylo
     const std::vector<int> &sizes = header.audio->frame_sizes;
     if (d_->silent) {
         if (d_->notice.isEmpty()) {
-            d_->notice = u"G.722.1 audio cannot be decoded; it plays as silence"_qs;
+            d_->notice = u"G.722.1 audio cannot be decoded; it plays as silence"_s;
             qWarning().noquote() << d_->notice;
         }
         d_->fix_output(header.audio->rate, header.audio->channels);

@@ -9,6 +9,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -88,15 +90,15 @@ VideoDecoder::VideoDecoder(QByteArrayView codec_tag, int threads)
 {
     const AVCodec *codec = avcodec_find_decoder(video_codec_id(codec_tag));
     if (!codec) {
-        d_->error = u"no video decoder for \"%1\""_qs.arg(QString::fromLatin1(codec_tag));
+        d_->error = u"no video decoder for \"%1\""_s.arg(QString::fromLatin1(codec_tag));
         return;
     }
     d_->context.reset(avcodec_alloc_context3(codec));
     d_->context->thread_count = threads;
     const int result = avcodec_open2(d_->context.get(), codec, nullptr);
     if (result < 0) {
-        d_->error = u"cannot open the %1 decoder: %2"_qs.arg(QString::fromLatin1(codec->name),
-                                                             av_error_text(result));
+        d_->error = u"cannot open the %1 decoder: %2"_s.arg(QString::fromLatin1(codec->name),
+                                                            av_error_text(result));
         d_->context.reset();
     }
 }
@@ -129,7 +131,7 @@ int VideoDecoder::decode(const PacketHeader &header, QByteArrayView payload)
     const int sent = avcodec_send_packet(d_->context.get(), d_->packet.get());
     av_packet_unref(d_->packet.get());
     if (sent < 0 && sent != AVERROR(EAGAIN))
-        d_->error = u"damaged frame: %1"_qs.arg(av_error_text(sent));
+        d_->error = u"damaged frame: %1"_s.arg(av_error_text(sent));
     return d_->receive_all();
 }
 

@@ -4,6 +4,8 @@
 
 extern "C" {
 #include <libswscale/swscale.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace vestra {
@@ -29,7 +31,7 @@ VideoEncoder::VideoEncoder(QByteArrayView codec_tag, QSize size, int rate, int k
                                                : AV_CODEC_ID_NONE;
     const AVCodec *codec = avcodec_find_encoder(id);
     if (!codec) {
-        d_->error = u"no video encoder for \"%1\""_qs.arg(QString::fromLatin1(codec_tag));
+        d_->error = u"no video encoder for \"%1\""_s.arg(QString::fromLatin1(codec_tag));
         return;
     }
     d_->context.reset(avcodec_alloc_context3(codec));
@@ -45,8 +47,8 @@ VideoEncoder::VideoEncoder(QByteArrayView codec_tag, QSize size, int rate, int k
     context->thread_count = 1;
     const int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
-        d_->error = u"cannot open the %1 encoder: %2"_qs.arg(QString::fromLatin1(codec->name),
-                                                             av_error_text(result));
+        d_->error = u"cannot open the %1 encoder: %2"_s.arg(QString::fromLatin1(codec->name),
+                                                            av_error_text(result));
         d_->context.reset();
         return;
     }
@@ -54,7 +56,7 @@ VideoEncoder::VideoEncoder(QByteArrayView codec_tag, QSize size, int rate, int k
     d_->frame->width = context->width;
     d_->frame->height = context->height;
     if (av_frame_get_buffer(d_->frame.get(), 0) < 0) {
-        d_->error = u"out of memory for a picture"_qs;
+        d_->error = u"out of memory for a picture"_s;
         d_->context.reset();
     }
 }

@@ -15,6 +15,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -182,7 +184,7 @@ bool AviAudioTrack::Private::add_encoder(const QString &name, const PacketHeader
 {
     const AVCodec *codec = avcodec_find_encoder_by_name(name.toLatin1().constData());
     if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
-        *error = u"no audio encoder named "_qs + name;
+        *error = u"no audio encoder named "_s + name;
         return false;
     }
     decoder = std::make_unique<AudioDecoder>(first.codec);
@@ -210,7 +212,7 @@ bool AviAudioTrack::Private::add_encoder(const QString &name, const PacketHeader
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
-        *error = u"cannot open the %1 encoder: %2"_qs.arg(name, av_error_text(result));
+        *error = u"cannot open the %1 encoder: %2"_s.arg(name, av_error_text(result));
         return false;
     }
     avcodec_parameters_from_context(stream->codecpar, context);
@@ -229,7 +231,7 @@ std::unique_ptr<AviAudioTrack> AviAudioTrack::add(AVFormatContext *output,
     d->tag = first.codec;
     d->stream = avformat_new_stream(output, nullptr);
     if (!d->stream) {
-        *error = u"out of memory for a stream"_qs;
+        *error = u"out of memory for a stream"_s;
         return nullptr;
     }
     if (!encoder_name.isEmpty() || !steady_format || !d->add_copy(first)) {
@@ -252,7 +254,7 @@ bool AviAudioTrack::Private::write_out(AVPacket *out, QString *error)
     out->stream_index = stream->index;
     const int result = av_write_frame(output, out);
     if (result < 0) {
-        *error = u"cannot write the sound: "_qs + av_error_text(result);
+        *error = u"cannot write the sound: "_s + av_error_text(result);
         return false;
     }
     return true;
@@ -288,7 +290,7 @@ bool AviAudioTrack::Private::copy(const ClipPacket &clip_packet, qint64 correcti
     if (layout.rate != copy_rate || layout.channels != copy_channels) {
         // The file's header holds the format it began with.
         *error = u"the recorded sound changes to %1 Hz with %2 channels after the export began; "
-                 "export it with an audio encoder"_qs.arg(layout.rate)
+                 "export it with an audio encoder"_s.arg(layout.rate)
                      .arg(layout.channels);
         return false;
     }
@@ -324,7 +326,7 @@ bool AviAudioTrack::Private::add_silence(qint64 count, QString *error)
         if (av_samples_alloc(frame->data, frame->linesize, encoder->ch_layout.nb_channels, chunk,
                              encoder->sample_fmt, 0)
             < 0) {
-            *error = u"out of memory for sound"_qs;
+            *error = u"out of memory for sound"_s;
             return false;
         }
         av_samples_set_silence(frame->data, 0, chunk, encoder->ch_layout.nb_channels,
@@ -333,7 +335,7 @@ bool AviAudioTrack::Private::add_silence(qint64 count, QString *error)
             av_audio_fifo_write(fifo.get(), reinterpret_cast<void **>(frame->data), chunk) == chunk;
         av_freep(&frame->data[0]);
         if (!stored) {
-            *error = u"out of memory for sound"_qs;
+            *error = u"out of memory for sound"_s;
             return false;
         }
         if (!encode_fifo(false, error))
@@ -356,7 +358,7 @@ bool AviAudioTrack::Private::resample_into_fifo(const QByteArray &pcm, int rate,
                 < 0
             || swr_init(made) < 0) {
             swr_free(&made);
-            *error = u"cannot convert the sound for the encoder"_qs;
+            *error = u"cannot convert the sound for the encoder"_s;
             return false;
         }
         resampler.reset(made);
@@ -366,7 +368,7 @@ bool AviAudioTrack::Private::resample_into_fifo(const QByteArray &pcm, int rate,
     if (av_samples_alloc(frame->data, frame->linesize, encoder->ch_layout.nb_channels, room,
                          encoder->sample_fmt, 0)
         < 0) {
-        *error = u"out of memory for sound"_qs;
+        *error = u"out of memory for sound"_s;
         return false;
     }
     const uint8_t *in[] = {reinterpret_cast<const uint8_t *>(pcm.constData())};
@@ -377,7 +379,7 @@ bool AviAudioTrack::Private::resample_into_fifo(const QByteArray &pcm, int rate,
                == converted;
     av_freep(&frame->data[0]);
     if (!stored)
-        *error = u"cannot convert the sound for the encoder"_qs;
+        *error = u"cannot convert the sound for the encoder"_s;
     return stored;
 }
 
@@ -411,7 +413,7 @@ bool AviAudioTrack::Private::encode_fifo(bool last, QString *error)
         if (!any_size && !(encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
             out->nb_samples = wanted; // the short last frame is filled with silence
         if (av_frame_get_buffer(out.get(), 0) < 0) {
-            *error = u"out of memory for sound"_qs;
+            *error = u"out of memory for sound"_s;
             return false;
         }
         av_samples_set_silence(out->data, 0, out->nb_samples, out->ch_layout.nb_channels,
@@ -421,7 +423,7 @@ bool AviAudioTrack::Private::encode_fifo(bool last, QString *error)
         out->pts = samples;
         samples += out->nb_samples;
         if (avcodec_send_frame(encoder.get(), out.get()) < 0) {
-            *error = u"the audio encoder refused the sound"_qs;
+            *error = u"the audio encoder refused the sound"_s;
             return false;
         }
         if (!drain(error))

@@ -21,6 +21,8 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -178,7 +180,7 @@ bool AviExport::Private::probe()
             break;
     }
     if (!first) {
-        fail(u"no recorded video to export in the period"_qs);
+        fail(u"no recorded video to export in the period"_s);
         return false;
     }
     codec = first->packet.header.codec;
@@ -209,7 +211,7 @@ bool AviExport::Private::probe()
         probe_decoder.flush();
     const AVFrame *frame = probe_decoder.frame();
     if (!frame || frame->width <= 0 || frame->height <= 0) {
-        fail(u"the first key frame does not decode: "_qs + probe_decoder.error());
+        fail(u"the first key frame does not decode: "_s + probe_decoder.error());
         return false;
     }
     size = QSize(frame->width, frame->height);
@@ -224,7 +226,7 @@ bool AviExport::Private::open_encoder()
 {
     const AVCodec *codec_found = avcodec_find_encoder_by_name(encoder_name.toLatin1().constData());
     if (!codec_found || codec_found->type != AVMEDIA_TYPE_VIDEO) {
-        fail(u"no video encoder named "_qs + encoder_name);
+        fail(u"no video encoder named "_s + encoder_name);
         return false;
     }
     encoder.reset(avcodec_alloc_context3(codec_found));
@@ -243,7 +245,7 @@ bool AviExport::Private::open_encoder()
         }
     }
     if (context->pix_fmt == AV_PIX_FMT_NONE) {
-        fail(u"the encoder takes no picture format we can give it: "_qs + encoder_name);
+        fail(u"the encoder takes no picture format we can give it: "_s + encoder_name);
         return false;
     }
     // About the bit rate of a camera stream of this size.
@@ -253,14 +255,14 @@ bool AviExport::Private::open_encoder()
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(context, codec_found, nullptr);
     if (result < 0) {
-        fail(u"cannot open the %1 encoder: %2"_qs.arg(encoder_name, av_error_text(result)));
+        fail(u"cannot open the %1 encoder: %2"_s.arg(encoder_name, av_error_text(result)));
         return false;
     }
     picture->format = context->pix_fmt;
     picture->width = context->width;
     picture->height = context->height;
     if (av_frame_get_buffer(picture.get(), 0) < 0) {
-        fail(u"out of memory for a picture"_qs);
+        fail(u"out of memory for a picture"_s);
         return false;
     }
     decoder = std::make_unique<VideoDecoder>(codec);
@@ -277,13 +279,13 @@ bool AviExport::Private::open_output()
     AVFormatContext *context = nullptr;
     const QByteArray file_name = QFile::encodeName(work_path);
     if (avformat_alloc_output_context2(&context, nullptr, "avi", file_name.constData()) < 0) {
-        fail(u"no AVI writer in this FFmpeg"_qs);
+        fail(u"no AVI writer in this FFmpeg"_s);
         return false;
     }
     output.reset(context);
     stream = avformat_new_stream(context, nullptr);
     if (!stream) {
-        fail(u"out of memory for a stream"_qs);
+        fail(u"out of memory for a stream"_s);
         return false;
     }
     stream->time_base = AVRational{1, rate};
@@ -308,12 +310,12 @@ bool AviExport::Private::open_output()
     }
     int result = avio_open(&context->pb, file_name.constData(), AVIO_FLAG_WRITE);
     if (result < 0) {
-        fail(u"cannot write %1: %2"_qs.arg(work_path, av_error_text(result)));
+        fail(u"cannot write %1: %2"_s.arg(work_path, av_error_text(result)));
         return false;
     }
     result = avformat_write_header(context, nullptr);
     if (result < 0) {
-        fail(u"cannot start the AVI file: "_qs + av_error_text(result));
+        fail(u"cannot start the AVI file: "_s + av_error_text(result));
         return false;
     }
     return true;
@@ -331,7 +333,7 @@ bool AviExport::Private::write_packet(AVPacket *out)
     out->stream_index = stream->index;
     const int result = av_write_frame(output.get(), out);
     if (result < 0) {
-        fail(u"cannot write %1: %2"_qs.arg(work_path, av_error_text(result)));
+        fail(u"cannot write %1: %2"_s.arg(work_path, av_error_text(result)));
         return false;
     }
     return true;
@@ -361,7 +363,7 @@ bool AviExport::Private::encode(const AVFrame *frame)
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, source, picture->width,
                                   picture->height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) {
-        fail(u"cannot convert the pictures for the encoder"_qs);
+        fail(u"cannot convert the pictures for the encoder"_s);
         return false;
     }
     if (scaler != before) {
@@ -372,7 +374,7 @@ bool AviExport::Private::encode(const AVFrame *frame)
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, picture->data,
               picture->linesize);
     if (avcodec_send_frame(encoder.get(), picture.get()) < 0) {
-        fail(u"the encoder refused a picture"_qs);
+        fail(u"the encoder refused a picture"_s);
         return false;
     }
     return drain_encoder();
@@ -433,9 +435,9 @@ AviExport::~AviExport()
 bool AviExport::start(const QString &out_path)
 {
     d_->out_path = out_path;
-    d_->work_path = out_path + u".part"_qs;
+    d_->work_path = out_path + u".part"_s;
     if (d_->files.files().isEmpty()) {
-        d_->fail(u"no recorded video to export in the period"_qs);
+        d_->fail(u"no recorded video to export in the period"_s);
         return false;
     }
     if (d_->probe() && d_->open_output())
@@ -477,15 +479,15 @@ bool AviExport::finish()
     const int result = av_write_trailer(d_->output.get());
     d_->output.reset();
     if (result < 0) {
-        d_->fail(u"cannot finish %1: %2"_qs.arg(d_->work_path, av_error_text(result)));
+        d_->fail(u"cannot finish %1: %2"_s.arg(d_->work_path, av_error_text(result)));
         return false;
     }
     std::error_code failed;
     std::filesystem::rename(QFile::encodeName(d_->work_path).toStdString(),
                             QFile::encodeName(d_->out_path).toStdString(), failed);
     if (failed) {
-        d_->fail(u"cannot name the file %1: %2"_qs.arg(d_->out_path,
-                                                       QString::fromStdString(failed.message())));
+        d_->fail(u"cannot name the file %1: %2"_s.arg(d_->out_path,
+                                                      QString::fromStdString(failed.message())));
         return false;
     }
     d_->size_kb = (QFileInfo(d_->out_path).size() + 1023) / 1024;

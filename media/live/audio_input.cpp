@@ -5,6 +5,8 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 SystemAudioInput::SystemAudioInput() = default;
@@ -19,7 +21,7 @@ bool SystemAudioInput::start(Receiver receiver)
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
-        error_ = u"no microphone"_qs;
+        error_ = u"no microphone"_s;
         return false;
     }
     QAudioFormat format;
@@ -27,13 +29,13 @@ bool SystemAudioInput::start(Receiver receiver)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
-        error_ = u"the microphone cannot record 8 kHz mono"_qs;
+        error_ = u"the microphone cannot record 8 kHz mono"_s;
         return false;
     }
     source_ = std::make_unique<QAudioSource>(device, format);
     device_ = source_->start();
     if (!device_) {
-        error_ = u"the microphone cannot be opened"_qs;
+        error_ = u"the microphone cannot be opened"_s;
         source_.reset();
         return false;
     }

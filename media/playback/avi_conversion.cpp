@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -13,8 +15,8 @@ QString settings_key(QString sub_key, const QString &name)
     return sub_key.replace(u'\\', u'/') + u'/' + name;
 }
 
-const QString kVideoName = u"VideoCompressor"_qs;
-const QString kAudioName = u"AudioCompressor"_qs;
+const QString kVideoName = u"VideoCompressor"_s;
+const QString kAudioName = u"AudioCompressor"_s;
 
 QList<int> as_list(const TimeParts &parts)
 {
@@ -30,10 +32,10 @@ int PlaybackCtrl::choose_compressor(const QString &title, const QList<AviEncoder
         return playback_result::bad_value;
     const QString key = settings_key(avi_sub_key_, name);
     QStringList names{QString()};
-    QStringList choices{u"As recorded (copy)"_qs};
+    QStringList choices{u"As recorded (copy)"_s};
     for (const AviEncoder &encoder : encoders) {
         names.append(encoder.name);
-        choices.append(encoder.name + u" - "_qs + encoder.description);
+        choices.append(encoder.name + u" - "_s + encoder.description);
     }
     const int current = std::max(0, int(names.indexOf(QSettings().value(key).toString())));
     const auto chosen = chooser_(title, choices, current);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 CompressorDialog::CompressorDialog(const QString &title, const QStringList &choices, int current,
@@ -13,9 +15,9 @@ CompressorDialog::CompressorDialog(const QString &title, const QStringList &choi
     , list_(new QListWidget(this))
     , buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
-    setObjectName(u"CompressorDialog"_qs);
+    setObjectName(u"CompressorDialog"_s);
     setWindowTitle(title);
-    list_->setObjectName(u"listCompressors"_qs);
+    list_->setObjectName(u"listCompressors"_s);
     list_->addItems(choices);
     list_->setCurrentRow(current >= 0 && current < choices.size() ? current : -1);
     auto *layout = new QVBoxLayout(this);

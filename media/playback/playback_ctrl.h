@@ -277,7 +277,7 @@ private:
     int speed_ = eNormal;
     int method_ = eFullRange;
     QList<EventRow> events_; // the matched-event list last handed out
-    QString avi_sub_key_ = u"Software/VideoVendor/MediaAVISetting"_qs;
+    QString avi_sub_key_ = QStringLiteral("Software/VideoVendor/MediaAVISetting");
     Chooser chooser_;
     QString avi_file_name_;
     std::unique_ptr<AviExport> avi_;

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -33,7 +35,7 @@ PlaybackSlider::PlaybackSlider(PlaybackCtrl &ctrl, QWidget *parent)
     : QWidget(parent)
     , ctrl_(ctrl)
 {
-    setObjectName(u"PlaybackSlider"_qs);
+    setObjectName(u"PlaybackSlider"_s);
     connect(&ctrl_, &PlaybackCtrl::picture_changed, this, qOverload<>(&QWidget::update));
     connect(&ctrl_, &PlaybackCtrl::media_map_changed, this, qOverload<>(&QWidget::update));
     connect(&ctrl_, &PlaybackCtrl::OnPlaybackStatus, this, qOverload<>(&QWidget::update));

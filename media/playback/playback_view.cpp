@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTimeZone>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 PlaybackView::PlaybackView(PlaybackCtrl &ctrl, QWidget *parent)
@@ -60,7 +62,7 @@ QString PlaybackView::time_text() const
         return {};
     // Play times are local already: show their fields as they are.
     return QDateTime::fromMSecsSinceEpoch(ctrl_.position_ms(), QTimeZone::utc())
-        .toString(u"yyyy/MM/dd HH:mm:ss"_qs);
+        .toString(u"yyyy/MM/dd HH:mm:ss"_s);
 }
 
 void PlaybackView::resizeEvent(QResizeEvent *)

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -36,7 +38,7 @@ bool replace_location_list(const QString &folder, const QList<QByteArray> &names
     std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                             QFile::encodeName(list).toStdString(), failure);
     if (failure) {
-        set_error(error, u"cannot replace "_qs + list + u": "_qs
+        set_error(error, u"cannot replace "_s + list + u": "_s
                              + QString::fromStdString(failure.message()));
         QFile::remove(temp);
         return false;
@@ -54,7 +56,7 @@ struct IndexFileName
 QList<std::pair<QString, IndexFileName>> index_files(const QString &folder, const QString &location)
 {
     QList<std::pair<QString, IndexFileName>> named;
-    const QStringList files = QDir(folder).entryList({u"*.dss"_qs}, QDir::Files);
+    const QStringList files = QDir(folder).entryList({u"*.dss"_s}, QDir::Files);
     for (const QString &file : files) {
         if (!file.startsWith(location))
             continue;
@@ -160,13 +162,13 @@ bool add_location(const QString &database, const QString &location, QString *err
         return false;
     const std::optional<QByteArray> name = location_name_bytes(location);
     if (!name) {
-        set_error(error, u"unusable location name: "_qs + location);
+        set_error(error, u"unusable location name: "_s + location);
         return false;
     }
     if (db->locations().contains(location))
         return true;
     if (db->location_names().size() >= 0xffff) {
-        set_error(error, u"too many locations in "_qs + db->folder());
+        set_error(error, u"too many locations in "_s + db->folder());
         return false;
     }
     const QString folder = location_folder(db->folder(), location);
@@ -175,7 +177,7 @@ bool add_location(const QString &database, const QString &location, QString *err
     // repairs its records, which rebuilds them from its index files.
     const bool fresh = !QFileInfo::exists(folder);
     if (!QDir().mkpath(work_area_path(folder))) {
-        set_error(error, u"cannot create "_qs + work_area_path(folder));
+        set_error(error, u"cannot create "_s + work_area_path(folder));
         return false;
     }
     if (fresh && !save_atomically(records, encode_segment_records({}), error))
@@ -195,7 +197,7 @@ std::optional<QStringList> delete_location(const QString &database, const QStrin
     const qsizetype at = db->locations().indexOf(location);
     // The name becomes a folder to remove: only a plain folder name may.
     if (at < 0 || !location_name_bytes(location)) {
-        set_error(error, u"no such location: "_qs + location);
+        set_error(error, u"no such location: "_s + location);
         return std::nullopt;
     }
     // A location folder that is a link goes alone: what it points to is not
@@ -206,14 +208,14 @@ std::optional<QStringList> delete_location(const QString &database, const QStrin
                          : folder.exists() ? QDir(folder.filePath()).removeRecursively()
                                            : true;
     if (!removed) {
-        set_error(error, u"cannot remove "_qs + folder.filePath());
+        set_error(error, u"cannot remove "_s + folder.filePath());
         return std::nullopt;
     }
     names.removeAt(at);
     if (names.isEmpty()) {
         const QString list = db->folder() + QString::fromUtf16(kLocationListName);
         if (!QFile::remove(list)) {
-            set_error(error, u"cannot remove "_qs + list);
+            set_error(error, u"cannot remove "_s + list);
             return std::nullopt;
         }
     } else if (!replace_location_list(db->folder(), names, error)) {
@@ -229,7 +231,7 @@ std::optional<QStringList> repair_database(const QString &database, QString *err
 {
     const std::optional<QString> folder = database_folder(database);
     if (!folder || !QFileInfo(*folder).isDir()) {
-        set_error(error, u"missing database: "_qs + database);
+        set_error(error, u"missing database: "_s + database);
         return std::nullopt;
     }
     QStringList repaired;

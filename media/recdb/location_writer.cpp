@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -76,7 +78,7 @@ bool open_database(const QString &database, QStringList &notes, QString *error)
     }
     if (!repair_database(database, error))
         return false;
-    notes.append(u"repaired the location list: "_qs + why);
+    notes.append(u"repaired the location list: "_s + why);
     return true;
 }
 
@@ -90,7 +92,7 @@ std::optional<RecordingLocation> open_location(const RecordingDatabase &db, cons
     const QString folder = location_folder(db.folder(), location);
     if (!repair_location(folder, location, error))
         return std::nullopt;
-    notes.append(u"repaired location "_qs + location + u": "_qs + why);
+    notes.append(u"repaired location "_s + location + u": "_s + why);
     return db.open_location(location, error);
 }
 
@@ -156,12 +158,12 @@ bool LocationWriter::start(const QByteArray &clip_header, QString *error)
 bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
 {
     if (!started_) {
-        set_error(error, u"recording not started"_qs);
+        set_error(error, u"recording not started"_s);
         return false;
     }
     const std::optional<PacketFacts> facts = read_packet_facts(packet, zone_offset_s_);
     if (!facts) {
-        set_error(error, u"packet without a readable header"_qs);
+        set_error(error, u"packet without a readable header"_s);
         return false;
     }
     if (clip_.isOpen() && rotation_due(*facts)) {
@@ -189,7 +191,7 @@ bool LocationWriter::write_pending(QString *error)
     const bool ok = written == pending_.size();
     pending_.resize(0); // keeps its memory for the next piece
     if (!ok)
-        set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
+        set_error(error, u"cannot write "_s + clip_.fileName() + u": "_s + clip_.errorString());
     return ok;
 }
 
@@ -244,7 +246,7 @@ bool LocationWriter::begin_file(std::uint32_t time, QString *error)
     // Unbuffered: packets are gathered in pending_, in larger pieces than QFile's.
     if (!clip_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || clip_.write(header_) != header_.size()) {
-        set_error(error, u"cannot write "_qs + clip_.fileName() + u": "_qs + clip_.errorString());
+        set_error(error, u"cannot write "_s + clip_.fileName() + u": "_s + clip_.errorString());
         clip_.close();
         return false;
     }
@@ -261,7 +263,7 @@ bool LocationWriter::commit(QString *error)
     const qint64 size = clip_.size();
     clip_.close();
     if (!written) {
-        set_error(error, u"cannot write "_qs + clip_.fileName());
+        set_error(error, u"cannot write "_s + clip_.fileName());
         return false;
     }
     if (!place_files(clip_.fileName().chopped(4), draft_.id, error)
@@ -284,7 +286,7 @@ bool LocationWriter::place_files(const QString &work_base, const RecordId &id, Q
         if (!QFileInfo::exists(from))
             QFile(from).open(QIODevice::WriteOnly);
         if (!QFile::rename(from, to)) {
-            set_error(error, u"cannot move "_qs + from + u" to "_qs + to);
+            set_error(error, u"cannot move "_s + from + u" to "_s + to);
             return false;
         }
     }
@@ -321,7 +323,7 @@ bool LocationWriter::recover_tree(QString *error)
     QList<Found> found;
     const QString segment_folder =
         folder_ + QString::number(records_.last().number, 16).rightJustified(4, u'0') + u'/';
-    QDirIterator clips(segment_folder, {location_ + u"*.hgd"_qs}, QDir::Files,
+    QDirIterator clips(segment_folder, {location_ + u"*.hgd"_s}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (clips.hasNext()) {
         const QString path = clips.next();
@@ -345,7 +347,7 @@ bool LocationWriter::recover_tree(QString *error)
         if (!place_files(work_base, clip.entry.id, error)
             || !index_recording(clip.entry, clip.size, error))
             return false;
-        notes_.append(u"indexed "_qs + recorded_file_path(folder_, location_, clip.entry.id));
+        notes_.append(u"indexed "_s + recorded_file_path(folder_, location_, clip.entry.id));
     }
     return true;
 }
@@ -354,7 +356,7 @@ bool LocationWriter::recover_work_area(QString *error)
 {
     const QString work_area = work_area_path(folder_);
     const QStringList left =
-        QDir(work_area).entryList({location_ + u"*.hgd"_qs}, QDir::Files, QDir::Name);
+        QDir(work_area).entryList({location_ + u"*.hgd"_s}, QDir::Files, QDir::Name);
     for (const QString &name : left) {
         const QString path = work_area + name;
         ClipReader reader;
@@ -370,14 +372,14 @@ bool LocationWriter::recover_work_area(QString *error)
         std::optional<DssEntry> entry = opened ? describe_clip(reader) : std::nullopt;
         if (!entry) {
             // Kept for whoever wants to look at what it holds.
-            set_aside(path, opened ? u"no readable packet"_qs : reader.error());
+            set_aside(path, opened ? u"no readable packet"_s : reader.error());
             continue;
         }
         entry->id = free_id(entry_start(*entry));
         if (!place_files(path.chopped(4), entry->id, error)
             || !index_recording(*entry, QFileInfo(path).size(), error))
             return false;
-        notes_.append(u"indexed "_qs + recorded_file_path(folder_, location_, entry->id));
+        notes_.append(u"indexed "_s + recorded_file_path(folder_, location_, entry->id));
     }
     return true;
 }
@@ -390,14 +392,14 @@ void LocationWriter::set_aside(const QString &work_clip, const QString &why)
     const QString name = base.section(u'/', -1);
     // A name set aside before keeps its file: the newcomer gets a number.
     QString target = damaged + name;
-    for (int n = 1; QFileInfo::exists(target + u".hgd"_qs); ++n)
+    for (int n = 1; QFileInfo::exists(target + u".hgd"_s); ++n)
         target = damaged + name + u'-' + QString::number(n);
     for (const char *extension : kRecordedExtensions) {
         const QString from = base + u'.' + QLatin1StringView(extension);
         if (QFileInfo::exists(from))
             QFile::rename(from, target + u'.' + QLatin1StringView(extension));
     }
-    notes_.append(u"moved "_qs + work_clip + u" to "_qs + target + u".hgd: "_qs + why);
+    notes_.append(u"moved "_s + work_clip + u" to "_s + target + u".hgd: "_s + why);
 }
 
 bool LocationWriter::append_entry(const DssEntry &entry, QString *error)

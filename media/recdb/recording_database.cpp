@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -29,10 +31,10 @@ auto read_control_file(const QString &path, qint64 max_size, Parse parse, const 
     if (!parsed) {
         // A file too large to be sound is damaged, not missing.
         const QFileInfo file(path);
-        const QString state = !file.exists()                    ? u"missing "_qs
-                              : bytes || file.size() > max_size ? u"damaged "_qs
-                                                                : u"unreadable "_qs;
-        set_error(error, state + what + u": "_qs + path);
+        const QString state = !file.exists()                    ? u"missing "_s
+                              : bytes || file.size() > max_size ? u"damaged "_s
+                                                                : u"unreadable "_s;
+        set_error(error, state + what + u": "_s + path);
     }
     return parsed;
 }
@@ -49,12 +51,12 @@ bool walk_chain(const QString &location_folder, const QString &location,
     for (std::uint32_t i = 0; i < record.dss_count; ++i) {
         const QString path = segment_index_path(location_folder, location, record.number, number);
         if (seen.contains(number)) {
-            set_error(error, u"damaged segment chain: "_qs + path);
+            set_error(error, u"damaged segment chain: "_s + path);
             return false;
         }
         seen.insert(number);
         std::optional<DssFile> file = read_control_file(
-            path, kMaxSegmentIndexSize, parse_segment_index, u"segment index"_qs, error);
+            path, kMaxSegmentIndexSize, parse_segment_index, u"segment index"_s, error);
         if (!file)
             return false;
         const std::uint32_t next = file->next;
@@ -88,7 +90,7 @@ std::optional<RecordingDatabase> RecordingDatabase::open(const QString &path, bo
 {
     const std::optional<QString> folder = database_folder(path);
     if (!folder) {
-        set_error(error, u"database path too long or empty: "_qs + path);
+        set_error(error, u"database path too long or empty: "_s + path);
         return std::nullopt;
     }
     const QString list_path = *folder + QString::fromUtf16(kLocationListName);
@@ -96,12 +98,12 @@ std::optional<RecordingDatabase> RecordingDatabase::open(const QString &path, bo
         QString why;
         if (!QDir().mkpath(*folder)
             || !save_atomically(list_path, encode_location_list({}), &why)) {
-            set_error(error, u"cannot create database "_qs + *folder + u": "_qs + why);
+            set_error(error, u"cannot create database "_s + *folder + u": "_s + why);
             return std::nullopt;
         }
     }
     std::optional<QList<QByteArray>> names = read_control_file(
-        list_path, kMaxLocationListSize, parse_location_list, u"location list"_qs, error);
+        list_path, kMaxLocationListSize, parse_location_list, u"location list"_s, error);
     if (!names)
         return std::nullopt;
     return RecordingDatabase(*folder, std::move(*names));
@@ -119,7 +121,7 @@ std::optional<RecordingLocation> RecordingDatabase::open_location(const QString 
                                                                   QString *error) const
 {
     if (!location_name_bytes(name) || !locations().contains(name)) {
-        set_error(error, u"no such location: "_qs + name);
+        set_error(error, u"no such location: "_s + name);
         return std::nullopt;
     }
     const QString folder = location_folder(folder_, name);
@@ -127,7 +129,7 @@ std::optional<RecordingLocation> RecordingDatabase::open_location(const QString 
     QDir().mkpath(work_area_path(folder));
     const QString records_path = segment_records_path(folder, name);
     std::optional<QList<SegmentRecord>> segments = read_control_file(
-        records_path, kMaxSegmentRecordsSize, parse_segment_records, u"segment records"_qs, error);
+        records_path, kMaxSegmentRecordsSize, parse_segment_records, u"segment records"_s, error);
     if (!segments)
         return std::nullopt;
     QList<ChainFile> chain;
@@ -144,7 +146,7 @@ bool RecordingLocation::walk(int segment, const std::function<bool(const DssEntr
                              QString *error) const
 {
     if (segment < 0 || segment >= segments_.size()) {
-        set_error(error, u"no such segment: "_qs + QString::number(segment));
+        set_error(error, u"no such segment: "_s + QString::number(segment));
         return false;
     }
     const auto visit_file = [&visit](const ChainFile &file) {

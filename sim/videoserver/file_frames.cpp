@@ -4,6 +4,8 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace vestra {
@@ -31,7 +33,7 @@ FileFrames read_file_frames(const QString &path, QString *error, qint64 max_byte
     FileFrames result;
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = u"%1: %2"_qs.arg(path, reason);
+            *error = u"%1: %2"_s.arg(path, reason);
         return FileFrames{};
     };
     AVFormatContext *opened = nullptr;
@@ -40,10 +42,10 @@ FileFrames read_file_frames(const QString &path, QString *error, qint64 max_byte
         return fail(av_error_text(status));
     const std::unique_ptr<AVFormatContext, InputFree> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return fail(u"cannot read its streams"_qs);
+        return fail(u"cannot read its streams"_s);
     const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (stream < 0 || input->streams[stream]->codecpar->codec_id != AV_CODEC_ID_MPEG4)
-        return fail(u"no mp4v video"_qs);
+        return fail(u"no mp4v video"_s);
     const AVCodecParameters &parameters = *input->streams[stream]->codecpar;
     // A file with the configuration kept apart (MP4) gets it in front of each key frame.
     const QByteArray configuration(reinterpret_cast<const char *>(parameters.extradata),
@@ -59,15 +61,15 @@ FileFrames read_file_frames(const QString &path, QString *error, qint64 max_byte
                 frame.data.prepend(configuration);
             bytes += frame.data.size();
             if (result.frames.empty() && !frame.key)
-                return fail(u"the video does not start with a key frame"_qs);
+                return fail(u"the video does not start with a key frame"_s);
             if (bytes > max_bytes)
-                return fail(u"more than %1 bytes of video"_qs.arg(max_bytes));
+                return fail(u"more than %1 bytes of video"_s.arg(max_bytes));
             result.frames.push_back(std::move(frame));
         }
         av_packet_unref(packet.get());
     }
     if (result.frames.empty())
-        return fail(u"no video frames"_qs);
+        return fail(u"no video frames"_s);
     result.size = QSize(parameters.width, parameters.height);
     return result;
 }

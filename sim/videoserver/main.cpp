@@ -9,6 +9,8 @@
 
 extern "C" {
 #include <libavutil/log.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace {
@@ -24,7 +26,7 @@ const char usage[] =
 int main(int argc, char **argv)
 {
     vestra::ProgramOptions command_line(
-        u"videoserver-sim"_qs, QString::fromLatin1(usage) + vestra::VideoServerConsole::help,
+        u"videoserver-sim"_s, QString::fromLatin1(usage) + vestra::VideoServerConsole::help,
         vestra::ProgramOptions::Arguments::command);
     command_line.process(argc, argv);
     // Pictures are drawn without a screen.
@@ -48,7 +50,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const QString &name : names)
-        vestra::print_line(console.execute(u"add "_qs + name));
+        vestra::print_line(console.execute(u"add "_s + name));
     sim.start();
 
     // Servers added later start their timers at once.

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 QImage synthetic_picture(QSize size, const QString &door, const QDateTime &time, qint64 number)
@@ -20,7 +22,7 @@ QImage synthetic_picture(QSize size, const QString &door, const QDateTime &time,
     painter.drawText(top, Qt::AlignLeft | Qt::AlignTop, door);
     const QRect bottom(8, size.height() / 2, size.width() - 16, size.height() / 2 - 8);
     painter.drawText(bottom, Qt::AlignLeft | Qt::AlignBottom,
-                     time.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs));
+                     time.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
     return picture;
 }
 

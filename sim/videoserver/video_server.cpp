@@ -6,6 +6,8 @@
 
 #include <QTcpSocket>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -69,7 +71,7 @@ bool VideoServer::listen()
 
 void VideoServer::say(const QString &text)
 {
-    emit exchange(u"[%1 %2:%3] "_qs.arg(id_).arg(options_.name).arg(port_) + text);
+    emit exchange(u"[%1 %2:%3] "_s.arg(id_).arg(options_.name).arg(port_) + text);
 }
 
 void VideoServer::set_input(int input, bool high)
@@ -106,7 +108,7 @@ void VideoServer::drop_connections()
     const auto sockets = connections_.keys();
     for (QTcpSocket *socket : sockets)
         socket->abort();
-    say(u"dropped %1 connection(s)"_qs.arg(sockets.size()));
+    say(u"dropped %1 connection(s)"_s.arg(sockets.size()));
 }
 
 int VideoServer::stream_count() const
@@ -160,7 +162,7 @@ void VideoServer::read_request(QTcpSocket *socket)
         return;
     }
     if (fault_ == VideoServerFault::stall) {
-        say(u"<- request held back (stalled)"_qs);
+        say(u"<- request held back (stalled)"_s);
         connection.answered = true;
         return;
     }
@@ -170,9 +172,9 @@ void VideoServer::read_request(QTcpSocket *socket)
         send_and_close(socket, 400, "Bad Request", "text/plain", {});
         return;
     }
-    say(u"<- %1 %2%3"_qs.arg(QString::fromLatin1(request->method), request->path,
-                             request->query.isEmpty() ? QString()
-                                                      : u"?"_qs + request->query.toString()));
+    say(u"<- %1 %2%3"_s.arg(QString::fromLatin1(request->method), request->path,
+                            request->query.isEmpty() ? QString()
+                                                     : u"?"_s + request->query.toString()));
     const QByteArray body = connection.buffer.mid(end);
     answer(socket, connection, *request);
     // Looked up again: an answer may have closed the connection.
@@ -200,13 +202,13 @@ void VideoServer::answer(QTcpSocket *socket, Connection &connection, const HttpR
     if (request.path == u"/cgi-bin/setdo.cgi") {
         for (const auto &[key, value] : request.query.queryItems()) {
             bool numeric = false;
-            const int channel = key.startsWith(u"do"_qs) ? key.mid(2).toInt(&numeric) : 0;
+            const int channel = key.startsWith(u"do"_s) ? key.mid(2).toInt(&numeric) : 0;
             if (!numeric || (value != u"H" && value != u"L")) {
                 send_and_close(socket, 400, "Bad Request", "text/plain", {});
                 return;
             }
             outputs_[channel] = value == u"H";
-            say(u"digital output %1 = %2"_qs.arg(channel).arg(value));
+            say(u"digital output %1 = %2"_s.arg(channel).arg(value));
             emit output_changed(channel, value == u"H");
         }
         send_and_close(socket, 200, "OK", "text/plain", "OK\r\n");
@@ -236,8 +238,8 @@ void VideoServer::answer_stream(QTcpSocket *socket, Connection &connection,
     socket->write(head);
     socket->flush();
     connection.streaming = true;
-    say(u"-> 200 stream channel %1, clip header %2"_qs.arg(
-        request.query.queryItemValue(u"channel"_qs), hex_bytes(encode_clip_header(header))));
+    say(u"-> 200 stream channel %1, clip header %2"_s.arg(
+        request.query.queryItemValue(u"channel"_s), hex_bytes(encode_clip_header(header))));
 }
 
 bool VideoServer::logged_in(const HttpRequest &request) const
@@ -262,8 +264,8 @@ void VideoServer::answer_talk(QTcpSocket *socket, Connection &connection,
         return;
     }
     connection.talking = true;
-    connection.talk_channel = request.query.queryItemValue(u"channel"_qs).toInt();
-    say(u"talk channel %1 opened"_qs.arg(connection.talk_channel));
+    connection.talk_channel = request.query.queryItemValue(u"channel"_s).toInt();
+    say(u"talk channel %1 opened"_s.arg(connection.talk_channel));
 }
 
 // Takes the talk body apart chunk by chunk: size in hexadecimal, CR LF, the
@@ -289,13 +291,13 @@ void VideoServer::take_talk(QTcpSocket *socket, Connection &connection)
     }
     talk_bytes_ += received;
     if (received > 0)
-        say(u"<- talk channel %1: %2 bytes of mu-law, %3 in all"_qs.arg(connection.talk_channel)
+        say(u"<- talk channel %1: %2 bytes of mu-law, %3 in all"_s.arg(connection.talk_channel)
                 .arg(received)
                 .arg(talk_bytes_));
     if (broken || ended) {
         connection.talking = false;
-        say(broken ? u"talk channel %1: broken chunk"_qs.arg(connection.talk_channel)
-                   : u"talk channel %1 ended, %2 bytes in all"_qs.arg(connection.talk_channel)
+        say(broken ? u"talk channel %1: broken chunk"_s.arg(connection.talk_channel)
+                   : u"talk channel %1 ended, %2 bytes in all"_s.arg(connection.talk_channel)
                          .arg(talk_bytes_));
         if (broken)
             send_and_close(socket, 400, "Bad Request", "text/plain", {});
@@ -310,7 +312,7 @@ void VideoServer::send_and_close(QTcpSocket *socket, int status, QByteArrayView 
 {
     socket->write(http_response_head(status, reason, type, body.size(), extra_headers) + body);
     socket->disconnectFromHost();
-    say(u"-> %1 %2, %3 bytes"_qs.arg(status).arg(QString::fromLatin1(reason)).arg(body.size()));
+    say(u"-> %1 %2, %3 bytes"_s.arg(status).arg(QString::fromLatin1(reason)).arg(body.size()));
 }
 
 QByteArray VideoServer::still_picture()
@@ -354,8 +356,8 @@ void VideoServer::tick()
         ++sent;
     }
     if (sent > 0) {
-        say(u"-> packet %1 %2 di=%3 %4 bytes to %5 stream(s): %6"_qs.arg(
-            QString::fromLatin1(header.codec), frame->key ? u"key"_qs : u"delta"_qs,
+        say(u"-> packet %1 %2 di=%3 %4 bytes to %5 stream(s): %6"_s.arg(
+            QString::fromLatin1(header.codec), frame->key ? u"key"_s : u"delta"_s,
             levels_text(input_levels_), QString::number(packet.size()), QString::number(sent),
             hex_bytes(
                 QByteArrayView(packet).first(parse_packet_header(packet)->payload_offset()))));

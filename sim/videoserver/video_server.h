@@ -21,7 +21,7 @@ namespace vestra {
 
 struct VideoServerOptions
 {
-    QString name = u"Door"_qs;
+    QString name = QStringLiteral("Door");
     quint16 port = 0;          // 0: any free port
     QByteArray codec = "mp4v"; // mp4v or jpeg
     QSize size{352, 288};

@@ -1,5 +1,7 @@
 #include "sim/videoserver/video_server_console.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 
 const QString VideoServerConsole::help =
@@ -21,7 +23,7 @@ const QString VideoServerConsole::help =
     "  help, quit\n"
     "requests served: GET /cgi-bin/video.jpg, /cgi-bin/setdo.cgi?do<n>=H|L,\n"
     "  /cgi-bin/stream.hgd?channel=<n> (the live clip stream; Basic login when a user is set);\n"
-    "  POST /cgi-bin/talk.cgi?channel=<n> (talk: chunked G.711 mu-law, 8 kHz mono; same login)"_qs;
+    "  POST /cgi-bin/talk.cgi?channel=<n> (talk: chunked G.711 mu-law, 8 kHz mono; same login)"_s;
 
 QString VideoServerConsole::set_defaults(const QStringList &options)
 {
@@ -64,7 +66,7 @@ QString VideoServerConsole::apply_options(const QStringList &options,
             ok = false;
         }
         if (!ok)
-            return u"bad option \"%1\""_qs.arg(option);
+            return u"bad option \"%1\""_s.arg(option);
     }
     return {};
 }
@@ -73,7 +75,7 @@ QString VideoServerConsole::describe(const VideoServer &server) const
 {
     const VideoServerOptions &options = server.options();
     static const char *const faults[] = {"none", "refuse", "stall", "wrong_password"};
-    return u"server %1 \"%2\" 127.0.0.1:%3 %4 %5x%6 %7/s inputs=%8 streams=%9 fault=%10"_qs
+    return u"server %1 \"%2\" 127.0.0.1:%3 %4 %5x%6 %7/s inputs=%8 streams=%9 fault=%10"_s
         .arg(server.id())
         .arg(options.name)
         .arg(server.port())
@@ -89,7 +91,7 @@ QString VideoServerConsole::describe(const VideoServer &server) const
 QString VideoServerConsole::add(const QStringList &words)
 {
     if (words.size() < 2)
-        return u"usage: add NAME [options]"_qs;
+        return u"usage: add NAME [options]"_s;
     VideoServerOptions options = defaults_;
     options.name = words[1];
     const QString bad = apply_options(words.mid(2), options);
@@ -98,7 +100,7 @@ QString VideoServerConsole::add(const QStringList &words)
     QString error;
     VideoServer *server = simulator_.add_server(options, &error);
     if (!server)
-        return u"cannot start \"%1\": %2"_qs.arg(options.name, error);
+        return u"cannot start \"%1\": %2"_s.arg(options.name, error);
     return describe(*server);
 }
 
@@ -120,11 +122,11 @@ QString VideoServerConsole::execute(const QString &line)
         QStringList lines;
         for (int id = 1; id <= simulator_.count(); ++id)
             lines << describe(*simulator_.server(id));
-        return lines.isEmpty() ? u"no servers"_qs : lines.join(u'\n');
+        return lines.isEmpty() ? u"no servers"_s : lines.join(u'\n');
     }
     VideoServer *server = simulator_.server(words.value(1).toInt());
     if (!server)
-        return u"no server \"%1\"; see list"_qs.arg(words.value(1));
+        return u"no server \"%1\"; see list"_s.arg(words.value(1));
     const int index = words.value(2).toInt();
     if (command == u"di" && words.size() == 4 && index >= 1 && index <= 4) {
         server->set_input(index, words[3] == u"1");
@@ -133,7 +135,7 @@ QString VideoServerConsole::execute(const QString &line)
     if (command == u"motion" && words.size() >= 4 && index >= 1 && index <= 3) {
         if (words[3] == u"off") {
             server->set_motion(index, std::nullopt);
-            return u"server %1 window %2 off"_qs.arg(server->id()).arg(index);
+            return u"server %1 window %2 off"_s.arg(server->id()).arg(index);
         }
         MotionWindow window;
         window.triggered = words[3] == u"trigger";
@@ -141,9 +143,9 @@ QString VideoServerConsole::execute(const QString &line)
         for (int i = 0; i < 4; ++i)
             window.area[std::size_t(i)] = std::clamp(words.value(5 + i).toInt(), 0, 1023);
         server->set_motion(index, window);
-        return u"server %1 window %2 %3 level %4"_qs.arg(server->id())
+        return u"server %1 window %2 %3 level %4"_s.arg(server->id())
             .arg(index)
-            .arg(window.triggered ? u"triggered"_qs : u"calm"_qs)
+            .arg(window.triggered ? u"triggered"_s : u"calm"_s)
             .arg(window.level);
     }
     if (command == u"fault" && words.size() == 3) {
@@ -167,11 +169,11 @@ QString VideoServerConsole::execute(const QString &line)
         QStringList states;
         for (int channel = 0; channel <= 16; ++channel) {
             if (const auto state = server->output(channel))
-                states << u"do%1=%2"_qs.arg(channel).arg(*state ? u'H' : u'L');
+                states << u"do%1=%2"_s.arg(channel).arg(*state ? u'H' : u'L');
         }
-        return states.isEmpty() ? u"no output set"_qs : states.join(u' ');
+        return states.isEmpty() ? u"no output set"_s : states.join(u' ');
     }
-    return u"unknown command; try help"_qs;
+    return u"unknown command; try help"_s;
 }
 
 } // namespace vestra

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -36,9 +38,9 @@ TEST(AtomicSave, FileInAFolderThatCannotBeWrittenIsWrittenInPlace)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath(u"program"_qs);
+    const QString folder = dir.filePath(u"program"_s);
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString path = folder + u"/Card_Data.txt"_qs;
+    const QString path = folder + u"/Card_Data.txt"_s;
     testing::write_bytes(path, "old\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
@@ -48,7 +50,7 @@ TEST(AtomicSave, FileInAFolderThatCannotBeWrittenIsWrittenInPlace)
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(testing::read_bytes(path), QByteArray("new\r\n"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Card_Data.txt"_qs});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Card_Data.txt"_s});
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -61,9 +63,9 @@ TEST(Big5Text, NamesTheCharactersBig5CannotHold)
         QString outside;
     };
     const Case cases[] = {
-        {u"Rec门"_qs, u"门"_qs},      {u"€大門\x1a~"_qs, {}},
-        {u"aé😀b門é😀"_qs, u"é😀"_qs},   {u"x"_qs + QChar(0xD800) + u"y", QString(QChar(0xD800))},
-        {u"\u00a0"_qs, u"\u00a0"_qs},
+        {u"Rec门"_s, u"门"_s},      {u"€大門\x1a~"_s, {}},
+        {u"aé😀b門é😀"_s, u"é😀"_s},   {u"x"_s + QChar(0xD800) + u"y", QString(QChar(0xD800))},
+        {u"\u00a0"_s, u"\u00a0"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(characters_outside_cp950(c.text), c.outside) << c.text.toStdString();
@@ -80,35 +82,35 @@ TEST(Big5Text, InvalidBytesBecomeReplacementCharacters)
 
 TEST(Big5Text, SplitsOnEveryLineEndStyle)
 {
-    EXPECT_EQ(split_lines(u"a\r\nb\nc\rd"), QStringList({u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
-    EXPECT_EQ(split_lines(u"a\r\n\r\n"), QStringList({u"a"_qs, QString()}));
+    EXPECT_EQ(split_lines(u"a\r\nb\nc\rd"), QStringList({u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(split_lines(u"a\r\n\r\n"), QStringList({u"a"_s, QString()}));
     EXPECT_TRUE(split_lines(u"").isEmpty());
-    EXPECT_EQ(join_lines_crlf({u"a"_qs, QString()}), u"a\r\n\r\n");
+    EXPECT_EQ(join_lines_crlf({u"a"_s, QString()}), u"a\r\n\r\n");
 }
 
 TEST(TextFile, AppendsWholeLinesInBig5)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"log.txt"_qs);
+    const QString path = dir.filePath(u"log.txt"_s);
     ASSERT_TRUE(append_text_line(path, kChinese));
     ASSERT_TRUE(append_text_line(path, u"second"));
     EXPECT_EQ(testing::read_bytes(path), kChineseBig5 + "\r\nsecond\r\n");
-    EXPECT_FALSE(append_text_line(dir.filePath(u"missing/log.txt"_qs), u"x"));
+    EXPECT_FALSE(append_text_line(dir.filePath(u"missing/log.txt"_s), u"x"));
 }
 
 TEST(TextFile, WritesAtomicallyAndReportsFailure)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"list.txt"_qs);
-    ASSERT_TRUE(write_text_file(path, {kChinese, u"b"_qs}));
-    ASSERT_TRUE(write_text_file(path, {u"new"_qs}));
+    const QString path = dir.filePath(u"list.txt"_s);
+    ASSERT_TRUE(write_text_file(path, {kChinese, u"b"_s}));
+    ASSERT_TRUE(write_text_file(path, {u"new"_s}));
     EXPECT_EQ(testing::read_bytes(path), QByteArray("new\r\n"));
-    EXPECT_EQ(read_text_file(path), u"new\r\n"_qs);
+    EXPECT_EQ(read_text_file(path), u"new\r\n"_s);
 
     QString error;
-    EXPECT_FALSE(write_text_file(dir.filePath(u"missing/list.txt"_qs), {u"x"_qs}, &error));
+    EXPECT_FALSE(write_text_file(dir.filePath(u"missing/list.txt"_s), {u"x"_s}, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(read_text_file(dir.filePath(u"absent.txt"_qs)).has_value());
+    EXPECT_FALSE(read_text_file(dir.filePath(u"absent.txt"_s)).has_value());
 }
 
 } // namespace

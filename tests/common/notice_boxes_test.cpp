@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(NoticeBoxes, OneNonModalBoxPerCauseThatARepeatRenews)
                              Step{card_file, u"卡片檔存檔失敗：權限不足", 2},
                              Step{folder, u"該路徑不存在，無法紀錄", 2}}) {
         const QString text = QString::fromUtf16(step.text);
-        notices.show(step.cause, u"大門"_qs, text);
+        notices.show(step.cause, u"大門"_s, text);
         EXPECT_EQ(notices.open_count(), step.open) << text.toStdString();
         QMessageBox *box = notices.box(step.cause);
         ASSERT_TRUE(box);
@@ -44,7 +46,7 @@ TEST(NoticeBoxes, OneNonModalBoxPerCauseThatARepeatRenews)
     QTest::mouseClick(first->button(QMessageBox::Ok), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.box(card_file) == nullptr; }));
     EXPECT_EQ(notices.open_count(), 1);
-    notices.show(card_file, u"大門"_qs, u"卡片檔存檔失敗：again"_qs);
+    notices.show(card_file, u"大門"_s, u"卡片檔存檔失敗：again"_s);
     ASSERT_TRUE(notices.box(card_file));
     EXPECT_EQ(notices.box(card_file)->text(), u"卡片檔存檔失敗：again");
     EXPECT_EQ(notices.open_count(), 2);

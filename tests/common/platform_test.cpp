@@ -9,21 +9,23 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
 TEST(Paths, JoinsWithOneNativeSeparator)
 {
     const QString sep = QDir::separator();
-    EXPECT_EQ(join_path(u"a"_qs, u"b.zel"_qs), u"a" + sep + u"b.zel");
-    EXPECT_EQ(join_path(u"a"_qs + sep, u"b"_qs), u"a" + sep + u"b");
-    EXPECT_EQ(join_path(QString(), u"b"_qs), u"b");
+    EXPECT_EQ(join_path(u"a"_s, u"b.zel"_s), u"a" + sep + u"b.zel");
+    EXPECT_EQ(join_path(u"a"_s + sep, u"b"_s), u"a" + sep + u"b");
+    EXPECT_EQ(join_path(QString(), u"b"_s), u"b");
 }
 
 TEST(PositionalRead, ReadsAtAnOffsetAndLeavesThePositionAlone)
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath(u"bytes.bin"_qs));
+    QFile file(dir.filePath(u"bytes.bin"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write("0123456789");
     ASSERT_TRUE(file.flush());
@@ -60,7 +62,7 @@ TEST(Clock, ScopedFakeClockIsRestored)
 TEST(ProgramStarter, MissingProgramIsReportedNotStarted)
 {
     QString error;
-    EXPECT_FALSE(start_sibling_program(u"no-such-program"_qs, &error));
+    EXPECT_FALSE(start_sibling_program(u"no-such-program"_s, &error));
     EXPECT_TRUE(error.contains(u"no-such-program"));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -114,8 +116,8 @@ TEST_F(ParaFile, CutShortKeepsWhatWasReadAndLeavesTheRest)
 {
     write_bytes(path(u"door.zel"), fixture_lines(5));
     DoorParameters params;
-    params.set_text(DoorSlot::video_password, u"kept"_qs);
-    params.set_text(DoorSlot::reader_ip, u"kept too"_qs);
+    params.set_text(DoorSlot::video_password, u"kept"_s);
+    params.set_text(DoorSlot::reader_ip, u"kept too"_s);
     EXPECT_FALSE(para_read(path(u"door.zel"), params));
     EXPECT_EQ(params.location(), u"大門");
     EXPECT_EQ(params.video_user(), u"admin");
@@ -127,8 +129,8 @@ TEST_F(ParaFile, CutShortKeepsWhatWasReadAndLeavesTheRest)
 TEST_F(ParaFile, CommaInTextAndUnsetCapacitySurviveARoundTrip)
 {
     DoorParameters params = DoorParameters::new_file_defaults();
-    params.set_text(DoorSlot::location, u"側門"_qs);
-    params.set_text(DoorSlot::video_ip, u"192.168.0,5"_qs);
+    params.set_text(DoorSlot::location, u"側門"_s);
+    params.set_text(DoorSlot::video_ip, u"192.168.0,5"_s);
     ASSERT_TRUE(para_write(path(u"door.zel"), params));
     EXPECT_TRUE(
         read_bytes(path(u"door.zel"))
@@ -147,33 +149,33 @@ TEST_F(ParaFile, CommaInTextAndUnsetCapacitySurviveARoundTrip)
 TEST_F(ParaFile, QuotesAndLineBreaksInTextsAreDroppedSoNoSlotShifts)
 {
     DoorParameters params = DoorParameters::new_file_defaults();
-    params.set_text(DoorSlot::location, u"大\"門\r\nX"_qs);
-    params.set_text(DoorSlot::reader_password, u"p\"w\n"_qs);
-    params.set_text(DoorSlot::fulltime_folder, u"D:\\full"_qs);
+    params.set_text(DoorSlot::location, u"大\"門\r\nX"_s);
+    params.set_text(DoorSlot::reader_password, u"p\"w\n"_s);
+    params.set_text(DoorSlot::fulltime_folder, u"D:\\full"_s);
     ASSERT_TRUE(para_write(path(u"door.zel"), params));
     EXPECT_EQ(read_bytes(path(u"door.zel")).count("\r\n"), 36);
     EXPECT_TRUE(read_bytes(path(u"door.zel")).startsWith("\"\xa4\x6a\xaa\xf9X\"\r\n"));
 
     DoorParameters back;
     ASSERT_TRUE(para_read(path(u"door.zel"), back));
-    params.set_text(DoorSlot::location, u"大門X"_qs);
-    params.set_text(DoorSlot::reader_password, u"pw"_qs);
+    params.set_text(DoorSlot::location, u"大門X"_s);
+    params.set_text(DoorSlot::reader_password, u"pw"_s);
     EXPECT_EQ(back, params);
 }
 
 TEST_F(ParaFile, DoorListDropsQuotesAndLineBreaksAndSkipsEmptyEntries)
 {
     ASSERT_TRUE(
-        write_door_list(path(u"Device_Data.ze0"), {u"C:\\a\"b.zel"_qs, u"C:\\x\r\ny.zel"_qs}));
+        write_door_list(path(u"Device_Data.ze0"), {u"C:\\a\"b.zel"_s, u"C:\\x\r\ny.zel"_s}));
     EXPECT_EQ(read_door_list(path(u"Device_Data.ze0")),
-              QStringList({u"C:\\ab.zel"_qs, u"C:\\xy.zel"_qs}));
+              QStringList({u"C:\\ab.zel"_s, u"C:\\xy.zel"_s}));
     write_bytes(path(u"gaps.ze0"), "\"a.zel\"\r\n\"\"\r\n\r\n\"b.zel\"\r\n");
-    EXPECT_EQ(read_door_list(path(u"gaps.ze0")), QStringList({u"a.zel"_qs, u"b.zel"_qs}));
+    EXPECT_EQ(read_door_list(path(u"gaps.ze0")), QStringList({u"a.zel"_s, u"b.zel"_s}));
 }
 
 TEST_F(ParaFile, DoorListReadsPathsInOrderAndWritesThemQuoted)
 {
-    const QStringList doors = {u"C:\\門\\a.zel"_qs, u"C:\\b.zel"_qs};
+    const QStringList doors = {u"C:\\門\\a.zel"_s, u"C:\\b.zel"_s};
     ASSERT_TRUE(write_door_list(path(u"Device_Data.ze0"), doors));
     EXPECT_EQ(read_bytes(path(u"Device_Data.ze0")),
               QByteArray("\"C:\\\xaa\xf9\\a.zel\"\r\n\"C:\\b.zel\"\r\n"));

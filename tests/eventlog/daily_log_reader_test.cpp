@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -36,9 +38,9 @@ void expect_records(const std::vector<DailyLogRecord> &records, const std::vecto
 TEST(DailyLogReader, ReadsEveryRecordInFileOrderWithFieldsAsStored)
 {
     expect_records(parse_daily_log(kDayLog),
-                   {{u"08:01:02"_qs, u"0004212345"_qs, u"王小明"_qs, u"進"_qs},
-                    {u"09:00:03"_qs, u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs},
-                    {u"17:30:00"_qs, u"0004212345"_qs, u"王小明"_qs, u"出"_qs}});
+                   {{u"08:01:02"_s, u"0004212345"_s, u"王小明"_s, u"進"_s},
+                    {u"09:00:03"_s, u"0000000000"_s, u"密碼開門"_s, u"  "_s},
+                    {u"17:30:00"_s, u"0004212345"_s, u"王小明"_s, u"出"_s}});
 }
 
 TEST(DailyLogReader, TakesValuesByTheDelimitedRules)
@@ -52,17 +54,16 @@ TEST(DailyLogReader, TakesValuesByTheDelimitedRules)
     const Case cases[] = {
         {"plain values keep their text",
          "8:01:02, 00123 ,abc,\xb6i\r\n",
-         {{u"8:01:02"_qs, u"00123"_qs, u"abc"_qs, u"進"_qs}}},
+         {{u"8:01:02"_s, u"00123"_s, u"abc"_s, u"進"_s}}},
         {"empty card number and no final line end",
          "\"10:00:00\",\"\",\"x\",\"\xa5X\"",
-         {{u"10:00:00"_qs, QString(), u"x"_qs, u"出"_qs}}},
+         {{u"10:00:00"_s, QString(), u"x"_s, u"出"_s}}},
         {"an unfinished last record is dropped",
          "\"10:00:00\",\"1\",\"x\",\"\xa5X\"\r\n\"11:00:00\",\"2\"\r\n",
-         {{u"10:00:00"_qs, u"1"_qs, u"x"_qs, u"出"_qs}}},
+         {{u"10:00:00"_s, u"1"_s, u"x"_s, u"出"_s}}},
         {"a comma outside quotes shifts the values after it",
          "\"10:00:00\",\"1\",\"a\",b,\"\xb6i\"\r\n\"11:00:00\",\"2\",\"y\"\r\n",
-         {{u"10:00:00"_qs, u"1"_qs, u"a"_qs, u"b"_qs},
-          {u"進"_qs, u"11:00:00"_qs, u"2"_qs, u"y"_qs}}},
+         {{u"10:00:00"_s, u"1"_s, u"a"_s, u"b"_s}, {u"進"_s, u"11:00:00"_s, u"2"_s, u"y"_s}}},
         {"an empty file", "", {}},
     };
     for (const Case &c : cases) {
@@ -75,24 +76,22 @@ TEST(DailyLogReader, MissingFileIsNothingAndTheStationsOwnLinesReadBack)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_FALSE(read_daily_log(dir.filePath(u"2024-3-7.txt"_qs)));
+    EXPECT_FALSE(read_daily_log(dir.filePath(u"2024-3-7.txt"_s)));
 
-    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_qs), kDayLog);
-    const auto from_bytes = read_daily_log(dir.filePath(u"2008-5-1.txt"_qs));
+    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_s), kDayLog);
+    const auto from_bytes = read_daily_log(dir.filePath(u"2008-5-1.txt"_s));
     ASSERT_TRUE(from_bytes);
     EXPECT_EQ(from_bytes->size(), 3u);
 
     // What log_event appends is what the reader hands back.
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
     ScopedClock installed(clock);
-    ASSERT_EQ(log_event(u"0004212345"_qs, u"王\"小\"明"_qs, u"進"_qs, dir.path()),
-              LogResult::written);
-    ASSERT_EQ(log_event(u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs, dir.path()),
-              LogResult::written);
+    ASSERT_EQ(log_event(u"0004212345"_s, u"王\"小\"明"_s, u"進"_s, dir.path()), LogResult::written);
+    ASSERT_EQ(log_event(u"0000000000"_s, u"密碼開門"_s, u"  "_s, dir.path()), LogResult::written);
     const auto written = read_daily_log(dir.filePath(daily_log_name(clock.now().date())));
     ASSERT_TRUE(written);
-    expect_records(*written, {{u"14:05:09"_qs, u"0004212345"_qs, u"王”小”明"_qs, u"進"_qs},
-                              {u"14:05:09"_qs, u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs}});
+    expect_records(*written, {{u"14:05:09"_s, u"0004212345"_s, u"王”小”明"_s, u"進"_s},
+                              {u"14:05:09"_s, u"0000000000"_s, u"密碼開門"_s, u"  "_s}});
 }
 
 } // namespace

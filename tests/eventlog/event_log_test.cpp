@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -28,7 +30,7 @@ QList<LogCase> log_cases()
         {"accepted card at the entry reader",
          QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)),
          // 陳大文, 進
-         {u"0004212345"_qs, u"陳大文"_qs, u"進"_qs},
+         {u"0004212345"_s, u"陳大文"_s, u"進"_s},
          "2024-3-7.txt",
          "2024-3.txt",
          QByteArray("\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n"),
@@ -36,7 +38,7 @@ QList<LogCase> log_cases()
         {"door code",
          QDateTime(QDate(2024, 12, 1), QTime(9, 0, 3)),
          // 密碼開門, two spaces
-         {u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs},
+         {u"0000000000"_s, u"密碼開門"_s, u"  "_s},
          "2024-12-1.txt",
          "2024-12.txt",
          QByteArray("\"09:00:03\",\"0000000000\",\"\xb1K\xbdX\xb6}\xaa\xf9\",\"  \"\r\n"),
@@ -44,7 +46,7 @@ QList<LogCase> log_cases()
         {"short card number, quotes in the holder, exit reader",
          QDateTime(QDate(2025, 10, 23), QTime(23, 59, 59)),
          // 王"小"明 is written 王”小”明; 出
-         {u"12345"_qs, u"王\"小\"明"_qs, u"出"_qs},
+         {u"12345"_s, u"王\"小\"明"_s, u"出"_s},
          "2025-10-23.txt",
          "2025-10.txt",
          QByteArray(
@@ -84,15 +86,15 @@ TEST(EventLog, MissingFolderWritesNothing)
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
     ScopedClock installed(clock);
 
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"gone"_qs)),
+    EXPECT_EQ(log_event(u"0004212345"_s, u"x"_s, u"進"_s, dir.filePath(u"gone"_s)),
               LogResult::missing_folder);
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, QString()), LogResult::missing_folder);
+    EXPECT_EQ(log_event(u"0004212345"_s, u"x"_s, u"進"_s, QString()), LogResult::missing_folder);
     // A file where the folder should be is not a folder either.
-    testing::write_bytes(dir.filePath(u"plain"_qs), "x");
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.filePath(u"plain"_qs)),
+    testing::write_bytes(dir.filePath(u"plain"_s), "x");
+    EXPECT_EQ(log_event(u"0004212345"_s, u"x"_s, u"進"_s, dir.filePath(u"plain"_s)),
               LogResult::missing_folder);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{u"plain"_qs});
+              QStringList{u"plain"_s});
     EXPECT_EQ(kMissingLogFolder, u"該路徑不存在，無法紀錄");
 }
 
@@ -102,9 +104,9 @@ TEST(EventLog, UnwritableLogIsReportedAsFailure)
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
     ScopedClock installed(clock);
     // The daily log's name is taken by a folder, so it cannot be opened.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"2024-3-7.txt"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"2024-3-7.txt"_s));
 
-    EXPECT_EQ(log_event(u"0004212345"_qs, u"x"_qs, u"進"_qs, dir.path()), LogResult::write_failed);
+    EXPECT_EQ(log_event(u"0004212345"_s, u"x"_s, u"進"_s, dir.path()), LogResult::write_failed);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -9,7 +11,7 @@ const PeriodParts kSegment{{2024, 3, 7, 9, 0, 0}, {2024, 3, 8, 18, 30, 0}};
 
 TEST(PeriodChecks, FirstFailingCheckGivesItsMessage)
 {
-    const QString start_x = u"2024/03/07 09:00:00"_qs;
+    const QString start_x = u"2024/03/07 09:00:00"_s;
     const struct
     {
         PeriodParts chosen;
@@ -18,17 +20,17 @@ TEST(PeriodChecks, FirstFailingCheckGivesItsMessage)
     } cases[] = {
         {{{2024, 3, 7, 8, 59, 59}, {2024, 3, 7, 10, 0, 0}},
          PeriodCheckBy::interval_pick,
-         u"起始時間不可以小於"_qs + start_x},
+         u"起始時間不可以小於"_s + start_x},
         {{{2024, 3, 6, 23, 0, 0}, {2024, 3, 7, 10, 0, 0}},
          PeriodCheckBy::dialog,
-         u"The starting time could not be less than "_qs + start_x},
+         u"The starting time could not be less than "_s + start_x},
         {{{2024, 3, 7, 10, 0, 0}, {2024, 3, 8, 18, 30, 1}},
          PeriodCheckBy::dialog,
-         u"The ending time could not be greater than 2024/03/08 18:30:00"_qs},
+         u"The ending time could not be greater than 2024/03/08 18:30:00"_s},
         // An end one second before the start is refused; an equal one is taken.
         {{{2024, 3, 7, 10, 0, 0}, {2024, 3, 7, 9, 59, 59}},
          PeriodCheckBy::dialog,
-         u"起始時間 小於 終止時間，請輸入有效時間"_qs},
+         u"起始時間 小於 終止時間，請輸入有效時間"_s},
         {{{2024, 3, 7, 10, 0, 0}, {2024, 3, 7, 10, 0, 0}}, PeriodCheckBy::dialog, std::nullopt},
         {kSegment, PeriodCheckBy::interval_pick, std::nullopt},
         // A later date with an earlier time of day is still later.
@@ -42,11 +44,11 @@ TEST(SpeedList, ItemsAndTheSpeedsTheyHand)
 {
     const QStringList items = speed_items();
     ASSERT_EQ(items.size(), 32);
-    EXPECT_EQ(items[0], u"16X"_qs);
-    EXPECT_EQ(items[normal_speed_position], u"1X"_qs);
-    EXPECT_EQ(items[16], u"1/2"_qs);
-    EXPECT_EQ(items[30], u"1/16"_qs);
-    EXPECT_EQ(items[31], u"Free GO!"_qs);
+    EXPECT_EQ(items[0], u"16X"_s);
+    EXPECT_EQ(items[normal_speed_position], u"1X"_s);
+    EXPECT_EQ(items[16], u"1/2"_s);
+    EXPECT_EQ(items[30], u"1/16"_s);
+    EXPECT_EQ(items[31], u"Free GO!"_s);
     EXPECT_EQ(speed_value(0), 16);
     EXPECT_EQ(speed_value(normal_speed_position), 1);
     EXPECT_EQ(speed_value(16), -2);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -29,37 +31,35 @@ TEST(IntervalItem, PeriodAtFixedPositionsThenKindAndFormats)
     };
     for (const auto &c : cases) {
         const QString text = interval_item_text({kPeriod, c.kind, c.audio, c.video});
-        EXPECT_EQ(text,
-                  u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59"_qs + QString::fromUtf8(c.tail));
+        EXPECT_EQ(text, u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59"_s + QString::fromUtf8(c.tail));
         EXPECT_EQ(interval_item_period(text), kPeriod);
     }
-    EXPECT_EQ(interval_item_period(u"2008/05/01 09:30:05 ~ 2008/05/01"_qs), std::nullopt);
-    EXPECT_EQ(interval_item_period(u"2008/13/01 09:30:05 ~ 2008/05/01 23:00:59 V"_qs),
-              std::nullopt);
+    EXPECT_EQ(interval_item_period(u"2008/05/01 09:30:05 ~ 2008/05/01"_s), std::nullopt);
+    EXPECT_EQ(interval_item_period(u"2008/13/01 09:30:05 ~ 2008/05/01 23:00:59 V"_s), std::nullopt);
 }
 
 TEST(PlayerTexts, EventsStampsAndMessages)
 {
     EXPECT_EQ(event_item_text({{kPeriod, 1, 0, 4}, 2, 3}),
-              u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59  t=2 v=3"_qs);
-    EXPECT_EQ(file_stamp(kPeriod.start), u"20080501093005"_qs);
+              u"2008/05/01 09:30:05 ~ 2008/05/01 23:00:59  t=2 v=3"_s);
+    EXPECT_EQ(file_stamp(kPeriod.start), u"20080501093005"_s);
     EXPECT_EQ(avi_notify_text(eConversionStopped, 1, 120),
-              u"AVI conversion interrupted, Total output size 120 KB!"_qs);
+              u"AVI conversion interrupted, Total output size 120 KB!"_s);
     EXPECT_EQ(avi_notify_text(eConversionStopped, 0, 7),
-              u"AVI conversion finished, Total output size 7 KB!"_qs);
+              u"AVI conversion finished, Total output size 7 KB!"_s);
     EXPECT_EQ(avi_notify_text(eConversionFailed, 1108, 3),
-              u"AVI Conversion stop with error1108, Total output size 3 KB!"_qs);
-    EXPECT_EQ(no_recording_text({2008, 5, 1, 9, 30, 5}), u"無錄影檔案2008/05/01 09:30:05"_qs);
+              u"AVI Conversion stop with error1108, Total output size 3 KB!"_s);
+    EXPECT_EQ(no_recording_text({2008, 5, 1, 9, 30, 5}), u"無錄影檔案2008/05/01 09:30:05"_s);
     EXPECT_EQ(no_recording_text({2008, 5, 1, 9, 30, 5, 2008, 5, 2, 0, 0, 0}),
-              u"無錄影檔案2008/05/01 09:30:05--2008/05/02 00:00:00"_qs);
+              u"無錄影檔案2008/05/01 09:30:05--2008/05/02 00:00:00"_s);
 }
 
 TEST(SnapshotNames, NextNumberWhoseFileDoesNotExist)
 {
     QTemporaryDir dir;
     quint32 counter = 0;
-    EXPECT_EQ(next_snapshot_path(dir.path(), counter), dir.filePath(u"0.jpg"_qs));
-    EXPECT_EQ(next_snapshot_path(dir.path(), counter), dir.filePath(u"1.jpg"_qs));
+    EXPECT_EQ(next_snapshot_path(dir.path(), counter), dir.filePath(u"0.jpg"_s));
+    EXPECT_EQ(next_snapshot_path(dir.path(), counter), dir.filePath(u"1.jpg"_s));
 
     QTemporaryDir used;
     for (const char *name : {"0.jpg", "1.jpg", "3.jpg"}) {
@@ -67,8 +67,8 @@ TEST(SnapshotNames, NextNumberWhoseFileDoesNotExist)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     counter = 0;
-    EXPECT_EQ(next_snapshot_path(used.path(), counter), used.filePath(u"2.jpg"_qs));
-    EXPECT_EQ(next_snapshot_path(used.path(), counter), used.filePath(u"4.jpg"_qs));
+    EXPECT_EQ(next_snapshot_path(used.path(), counter), used.filePath(u"2.jpg"_s));
+    EXPECT_EQ(next_snapshot_path(used.path(), counter), used.filePath(u"4.jpg"_s));
     EXPECT_EQ(counter, 5u);
 }
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -40,7 +42,7 @@ QDateTime local(const QDateTime &utc)
 }
 QString local_text(const QDateTime &utc)
 {
-    return local(utc).toString(u"yyyy/MM/dd HH:mm:ss"_qs);
+    return local(utc).toString(u"yyyy/MM/dd HH:mm:ss"_s);
 }
 TimeParts local_parts(const QDateTime &utc)
 {
@@ -50,7 +52,7 @@ TimeParts local_parts(const QDateTime &utc)
 }
 QString door_item(int n)
 {
-    return local_text(burst(n)) + u" ~ "_qs + local_text(burst(n).addSecs(1)) + u" V MPeg4"_qs;
+    return local_text(burst(n)) + u" ~ "_s + local_text(burst(n).addSecs(1)) + u" V MPeg4"_s;
 }
 
 // A parameter file of count values: slot 0 names the door, slot 34 the
@@ -60,7 +62,7 @@ void write_parameter_file(const QString &path, int count, const QString &door,
 {
     QByteArray text;
     for (int slot = 0; slot < count; ++slot) {
-        const QString value = slot == 0 ? door : slot == 34 ? fulltime : u"x"_qs;
+        const QString value = slot == 0 ? door : slot == 34 ? fulltime : u"x"_s;
         text += '"' + QDir::toNativeSeparators(value).toUtf8() + "\"\r\n";
     }
     write_bytes(path, text);
@@ -70,13 +72,13 @@ void write_parameter_file(const QString &path, int count, const QString &door,
 // join: video in MJPEG, audio at 8 kHz, then MPEG-4 video with 16 kHz audio.
 void write_hand_built_database(const QString &db)
 {
-    QDir().mkpath(db + u"/Gate"_qs);
-    write_bytes(db + u"/vndp.dbs"_qs, QByteArray::fromHex("ffff00ff00000002000104") + "Gate");
-    write_bytes(db + u"/Gate/Gate.dsk"_qs,
+    QDir().mkpath(db + u"/Gate"_s);
+    write_bytes(db + u"/vndp.dbs"_s, QByteArray::fromHex("ffff00ff00000002000104") + "Gate");
+    write_bytes(db + u"/Gate/Gate.dsk"_s,
                 QByteArray::fromHex("ffff01ff000000020001"
                                     "000100000002000000014819869048198b7b481988e848198b7b"));
     const QByteArray tail(25, '\0');
-    write_bytes(db + u"/Gate/Gate00010002.dss"_qs,
+    write_bytes(db + u"/Gate/Gate00010002.dss"_s,
                 QByteArray::fromHex("ffff03ff0000000200030000000000000000"
                                     "4400000048198690481986cb0000000000000000"
                                     "0f000107d805010009001a")
@@ -101,7 +103,7 @@ protected:
             {{burst(0), 10}, {burst(1), 10}, {burst(2), 10}, {burst(3), 10}}, 5);
         ASSERT_EQ(stream.error, QString());
         QString error;
-        auto writer = LocationWriter::open(door_database(), u"Door"_qs, 0, &error);
+        auto writer = LocationWriter::open(door_database(), u"Door"_s, 0, &error);
         ASSERT_TRUE(writer) << qPrintable(error);
         for (int n = 0; n < 4; ++n) {
             ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
@@ -111,12 +113,12 @@ protected:
         }
     }
     static void TearDownTestSuite() { delete shared; }
-    static QString door_database() { return shared->filePath(u"door"_qs); }
+    static QString door_database() { return shared->filePath(u"door"_s); }
 
     void SetUp() override
     {
-        door_file = dir.filePath(u"door1.zel"_qs);
-        write_parameter_file(door_file, 35, u"Door 1"_qs, door_database());
+        door_file = dir.filePath(u"door1.zel"_s);
+        write_parameter_file(door_file, 35, u"Door 1"_s, door_database());
     }
 
     void load(const QString &file)
@@ -177,8 +179,8 @@ TEST_F(ZelEventPlayerTest, LoadListsTheDoorsIntervalsAndPlaysTheLast)
     EXPECT_EQ(limited(), interval(3));
     EXPECT_TRUE(window.player().playing());
     EXPECT_EQ(window.player().playback_speed(), 1);
-    EXPECT_EQ(find<QComboBox>("comboSpeed")->currentText(), u"1X"_qs);
-    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_qs);
+    EXPECT_EQ(find<QComboBox>("comboSpeed")->currentText(), u"1X"_s);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_s);
     EXPECT_TRUE(button("cmdPause")->isEnabled());
     EXPECT_FALSE(button("cmdNextFrame")->isEnabled());
     EXPECT_TRUE(button("cmdSet")->isEnabled());
@@ -188,7 +190,7 @@ TEST_F(ZelEventPlayerTest, LoadListsTheDoorsIntervalsAndPlaysTheLast)
     EXPECT_EQ(text("txtLimitEnd"), local_text(burst(3).addSecs(1)));
     EXPECT_FALSE(list()->isHidden());
     EXPECT_FALSE(find<QLabel>("lbVideo")->isHidden());
-    EXPECT_EQ(find<QLabel>("lbVideo")->text(), u"影　像　資　料"_qs);
+    EXPECT_EQ(find<QLabel>("lbVideo")->text(), u"影　像　資　料"_s);
 
     // "Reset" runs the set-up again without asking for the file.
     list()->setCurrentRow(1);
@@ -203,28 +205,28 @@ TEST_F(ZelEventPlayerTest, LoadListsTheDoorsIntervalsAndPlaysTheLast)
 
 TEST_F(ZelEventPlayerTest, IntervalItemsOfAHandBuiltDatabaseShowKindAndFormats)
 {
-    const QString db = dir.filePath(u"hand"_qs);
+    const QString db = dir.filePath(u"hand"_s);
     write_hand_built_database(db);
-    const QString file = dir.filePath(u"gate.zel"_qs);
-    write_parameter_file(file, 35, u"Gate"_qs, db);
+    const QString file = dir.filePath(u"gate.zel"_s);
+    write_parameter_file(file, 35, u"Gate"_s, db);
     load(file);
     ASSERT_EQ(list()->count(), 3);
-    EXPECT_EQ(list()->item(0)->text(), u"2008/05/01 09:00:00 ~ 2008/05/01 09:00:59 V MJpeg"_qs);
-    EXPECT_EQ(list()->item(1)->text(), u"2008/05/01 09:10:00 ~ 2008/05/01 09:10:59 A 8K"_qs);
+    EXPECT_EQ(list()->item(0)->text(), u"2008/05/01 09:00:00 ~ 2008/05/01 09:00:59 V MJpeg"_s);
+    EXPECT_EQ(list()->item(1)->text(), u"2008/05/01 09:10:00 ~ 2008/05/01 09:10:59 A 8K"_s);
     EXPECT_EQ(list()->item(2)->text(),
-              u"2008/05/01 09:20:00 ~ 2008/05/01 09:20:59 A/V MPeg4 16K"_qs);
+              u"2008/05/01 09:20:00 ~ 2008/05/01 09:20:59 A/V MPeg4 16K"_s);
     EXPECT_EQ(list()->currentRow(), 2);
     EXPECT_EQ(limited(), (PeriodParts{{2008, 5, 1, 9, 20, 0}, {2008, 5, 1, 9, 20, 59}}));
 }
 
 TEST_F(ZelEventPlayerTest, ALocationWithoutRecordingsListsNothingAndNeverAdvances)
 {
-    const QString db = dir.filePath(u"empty"_qs);
-    QDir().mkpath(db + u"/Gate"_qs);
-    write_bytes(db + u"/vndp.dbs"_qs, QByteArray::fromHex("ffff00ff00000002000104") + "Gate");
-    write_bytes(db + u"/Gate/Gate.dsk"_qs, QByteArray::fromHex("ffff01ff000000020000"));
-    const QString file = dir.filePath(u"empty.zel"_qs);
-    write_parameter_file(file, 35, u"Gate"_qs, db);
+    const QString db = dir.filePath(u"empty"_s);
+    QDir().mkpath(db + u"/Gate"_s);
+    write_bytes(db + u"/vndp.dbs"_s, QByteArray::fromHex("ffff00ff00000002000104") + "Gate");
+    write_bytes(db + u"/Gate/Gate.dsk"_s, QByteArray::fromHex("ffff01ff000000020000"));
+    const QString file = dir.filePath(u"empty.zel"_s);
+    write_parameter_file(file, 35, u"Gate"_s, db);
     load(file);
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(list()->currentRow(), -1);
@@ -252,12 +254,12 @@ TEST_F(ZelEventPlayerTest, AStallOnTheLastIntervalPicksTheFirstAndAnEndedInterva
     // next tick moves on to the next interval and plays it.
     play_for(3000);
     EXPECT_FALSE(window.player().playing());
-    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_qs);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_s);
     window.stall_tick();
     EXPECT_EQ(list()->currentRow(), 1);
     EXPECT_EQ(limited(), interval(1));
     EXPECT_TRUE(window.player().playing());
-    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_qs);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_s);
 
     // Stopped by the operator: no advance.
     button("cmdPlay")->click();
@@ -310,10 +312,10 @@ TEST_F(ZelEventPlayerTest, AtASixteenthOfNormalSpeedASlowPlayTimeIsNoStall)
 TEST_F(ZelEventPlayerTest, AnIntervalStartingBeforeTheSegmentIsRefused)
 {
     load(door_file);
-    list()->addItem(local_text(burst(0).addSecs(-1)) + u" ~ "_qs + local_text(burst(0).addSecs(1))
-                    + u" V MPeg4"_qs);
+    list()->addItem(local_text(burst(0).addSecs(-1)) + u" ~ "_s + local_text(burst(0).addSecs(1))
+                    + u" V MPeg4"_s);
     list()->setCurrentRow(4);
-    EXPECT_EQ(prompts.shown, QStringList{u"起始時間不可以小於"_qs + local_text(burst(0))});
+    EXPECT_EQ(prompts.shown, QStringList{u"起始時間不可以小於"_s + local_text(burst(0))});
     EXPECT_EQ(limited(), interval(3));
 }
 
@@ -322,7 +324,7 @@ TEST_F(ZelEventPlayerTest, PlayMethodsFallBackToFullRangeWhenNothingMatches)
     load(door_file);
     // The simulator raised no input and no motion: no events to play.
     window.select_play_method(2);
-    EXPECT_EQ(prompts.shown, QStringList{u"搜尋的時間內無錄影影像，自動切換回所有時間模式"_qs});
+    EXPECT_EQ(prompts.shown, QStringList{u"搜尋的時間內無錄影影像，自動切換回所有時間模式"_s});
     EXPECT_EQ(window.play_method(), 0);
     EXPECT_EQ(window.player().playback_method(), eFullRange);
     EXPECT_FALSE(button("cmdSet")->isEnabled());
@@ -334,7 +336,7 @@ TEST_F(ZelEventPlayerTest, PlayMethodsFallBackToFullRangeWhenNothingMatches)
 
     emit window.player().OnNotifyTime(eNoMatchAtTimePeriod,
                                       {2024, 3, 7, 10, 0, 0, 2024, 3, 7, 10, 0, 31});
-    EXPECT_EQ(prompts.shown.last(), u"無錄影檔案2024/03/07 10:00:00--2024/03/07 10:00:31"_qs);
+    EXPECT_EQ(prompts.shown.last(), u"無錄影檔案2024/03/07 10:00:00--2024/03/07 10:00:31"_s);
 }
 
 TEST_F(ZelEventPlayerTest, TimePickerRefusesAPeriodOutsideTheSegmentOrBackwards)
@@ -345,24 +347,24 @@ TEST_F(ZelEventPlayerTest, TimePickerRefusesAPeriodOutsideTheSegmentOrBackwards)
         QTime begin, end;
         QString message; // empty: accepted
     } cases[] = {
-        {QTime(10, 0, 10), QTime(10, 0, 9), u"起始時間 小於 終止時間，請輸入有效時間"_qs},
+        {QTime(10, 0, 10), QTime(10, 0, 9), u"起始時間 小於 終止時間，請輸入有效時間"_s},
         {QTime(10, 0, 10), QTime(10, 0, 10), {}},
         {QTime(9, 59, 59), QTime(10, 0, 10),
-         u"The starting time could not be less than 2024/03/07 10:00:00"_qs},
+         u"The starting time could not be less than 2024/03/07 10:00:00"_s},
         {QTime(10, 0, 0), QTime(10, 0, 32),
-         u"The ending time could not be greater than 2024/03/07 10:00:31"_qs},
+         u"The ending time could not be greater than 2024/03/07 10:00:31"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString(c.begin.toString() + u' ' + c.end.toString()).toStdString());
         prompts.shown.clear();
         Dialog dialog(full, full);
-        EXPECT_EQ(dialog.windowTitle(), u"Time Picker"_qs);
-        EXPECT_EQ(dialog.findChild<QDateEdit *>(u"DTPicker1"_qs)->minimumDate(), QDate(2024, 3, 7));
-        EXPECT_EQ(dialog.findChild<QTimeEdit *>(u"DTPicker4"_qs)->time(), QTime(10, 0, 31));
+        EXPECT_EQ(dialog.windowTitle(), u"Time Picker"_s);
+        EXPECT_EQ(dialog.findChild<QDateEdit *>(u"DTPicker1"_s)->minimumDate(), QDate(2024, 3, 7));
+        EXPECT_EQ(dialog.findChild<QTimeEdit *>(u"DTPicker4"_s)->time(), QTime(10, 0, 31));
         dialog.show();
-        dialog.findChild<QTimeEdit *>(u"DTPicker2"_qs)->setTime(c.begin);
-        dialog.findChild<QTimeEdit *>(u"DTPicker4"_qs)->setTime(c.end);
-        dialog.findChild<QPushButton *>(u"OKButton"_qs)->click();
+        dialog.findChild<QTimeEdit *>(u"DTPicker2"_s)->setTime(c.begin);
+        dialog.findChild<QTimeEdit *>(u"DTPicker4"_s)->setTime(c.end);
+        dialog.findChild<QPushButton *>(u"OKButton"_s)->click();
         if (c.message.isEmpty()) {
             EXPECT_EQ(prompts.shown, QStringList());
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -403,8 +405,8 @@ TEST_F(ZelEventPlayerTest, SetHandsTheDialogsPeriodAndRefillsTheList)
 
 TEST_F(ZelEventPlayerTest, ParameterFileOfThirtyValuesKeepsTheRestAndStillOpens)
 {
-    const QString short_file = dir.filePath(u"short.zel"_qs);
-    write_parameter_file(short_file, 30, u"Door 30"_qs, {});
+    const QString short_file = dir.filePath(u"short.zel"_s);
+    write_parameter_file(short_file, 30, u"Door 30"_s, {});
 
     // Cancelled at the very first start: nothing happens.
     window.load_parameter_file();
@@ -413,8 +415,8 @@ TEST_F(ZelEventPlayerTest, ParameterFileOfThirtyValuesKeepsTheRestAndStillOpens)
 
     // In a fresh program slot 34 is empty: no database.
     load(short_file);
-    EXPECT_EQ(prompts.shown, (QStringList{u"參數檔案內容不正確"_qs, u"無錄影檔案"_qs}));
-    EXPECT_EQ(window.parameters().location(), u"Door 30"_qs);
+    EXPECT_EQ(prompts.shown, (QStringList{u"參數檔案內容不正確"_s, u"無錄影檔案"_s}));
+    EXPECT_EQ(window.parameters().location(), u"Door 30"_s);
     EXPECT_EQ(list()->count(), 0);
     EXPECT_FALSE(button("cmdExportAVI")->isEnabled());
 
@@ -422,8 +424,8 @@ TEST_F(ZelEventPlayerTest, ParameterFileOfThirtyValuesKeepsTheRestAndStillOpens)
     prompts.shown.clear();
     load(door_file);
     load(short_file);
-    EXPECT_EQ(prompts.shown, QStringList{u"參數檔案內容不正確"_qs});
-    EXPECT_EQ(window.parameters().location(), u"Door 30"_qs);
+    EXPECT_EQ(prompts.shown, QStringList{u"參數檔案內容不正確"_s});
+    EXPECT_EQ(window.parameters().location(), u"Door 30"_s);
     EXPECT_EQ(window.parameters().fulltime_folder(), QDir::toNativeSeparators(door_database()));
     EXPECT_EQ(list()->count(), 4);
 
@@ -454,26 +456,26 @@ TEST_F(ZelEventPlayerTest, SnapshotsTakeTheNextFreeNumbers)
     play_for(500);
     QTemporaryDir fresh;
     QTemporaryDir used;
-    write_bytes(used.filePath(u"0.jpg"_qs), "earlier");
-    write_bytes(used.filePath(u"1.jpg"_qs), "earlier");
+    write_bytes(used.filePath(u"0.jpg"_s), "earlier");
+    write_bytes(used.filePath(u"1.jpg"_s), "earlier");
     QString folder = fresh.path();
     window.set_folder_browser([&](QWidget *, const QString &title) {
-        EXPECT_EQ(title, u"選擇AVI輸出位置"_qs);
+        EXPECT_EQ(title, u"選擇AVI輸出位置"_s);
         return folder;
     });
     button("cmdSaveSnapshot")->click();
     button("cmdSaveSnapshot")->click();
     EXPECT_EQ(text("Text1"), QDir::toNativeSeparators(fresh.path()));
-    EXPECT_EQ(QDir(fresh.path()).entryList(QDir::Files), (QStringList{u"0.jpg"_qs, u"1.jpg"_qs}));
-    EXPECT_FALSE(QImage(fresh.filePath(u"1.jpg"_qs)).isNull());
+    EXPECT_EQ(QDir(fresh.path()).entryList(QDir::Files), (QStringList{u"0.jpg"_s, u"1.jpg"_s}));
+    EXPECT_FALSE(QImage(fresh.filePath(u"1.jpg"_s)).isNull());
 
     folder = used.path();
     button("Command2")->click();
     button("cmdSaveSnapshot")->click();
     button("cmdSaveSnapshot")->click();
     EXPECT_EQ(QDir(used.path()).entryList(QDir::Files),
-              (QStringList{u"0.jpg"_qs, u"1.jpg"_qs, u"2.jpg"_qs, u"3.jpg"_qs}));
-    EXPECT_EQ(testing::read_bytes(used.filePath(u"0.jpg"_qs)), "earlier");
+              (QStringList{u"0.jpg"_s, u"1.jpg"_s, u"2.jpg"_s, u"3.jpg"_s}));
+    EXPECT_EQ(testing::read_bytes(used.filePath(u"0.jpg"_s)), "earlier");
     EXPECT_EQ(prompts.shown, QStringList());
 }
 
@@ -487,12 +489,12 @@ TEST_F(ZelEventPlayerTest, NoOutputFolderNeitherExportsNorSnaps)
         return QString();
     });
     button("cmdExportAVI")->click();
-    EXPECT_EQ(prompts.shown, QStringList{u"請先選擇好您的儲存目錄"_qs});
-    EXPECT_EQ(button("cmdExportAVI")->text(), u"匯出AVI"_qs);
+    EXPECT_EQ(prompts.shown, QStringList{u"請先選擇好您的儲存目錄"_s});
+    EXPECT_EQ(button("cmdExportAVI")->text(), u"匯出AVI"_s);
     EXPECT_FALSE(window.player().converting());
     button("cmdSaveSnapshot")->click();
     EXPECT_EQ(prompts.shown.size(), 2);
-    EXPECT_EQ(prompts.shown.last(), u"請先選擇好您的儲存目錄"_qs);
+    EXPECT_EQ(prompts.shown.last(), u"請先選擇好您的儲存目錄"_s);
     EXPECT_EQ(asked, 2);
 }
 
@@ -508,7 +510,7 @@ TEST_F(ZelEventPlayerTest, CodecButtonsAskTheControlsChooserWithTheirTitles)
     button("cmdVideoCompressor")->click();
     button("cmdAudioCompressor")->click();
     EXPECT_EQ(titles,
-              (QStringList{u"Choose AVI Video Compressor"_qs, u"Choose AVI Audio Compressor"_qs}));
+              (QStringList{u"Choose AVI Video Compressor"_s, u"Choose AVI Audio Compressor"_s}));
 }
 
 TEST_F(ZelEventPlayerTest, ExportWritesThePeriodToAFileNamedByItsStart)
@@ -517,21 +519,21 @@ TEST_F(ZelEventPlayerTest, ExportWritesThePeriodToAFileNamedByItsStart)
     window.select_play_method(0); // the whole segment: four recordings
     window.set_folder_browser([&](QWidget *, const QString &) { return dir.path(); });
     button("cmdExportAVI")->click();
-    EXPECT_EQ(button("cmdExportAVI")->text(), u"停止"_qs);
+    EXPECT_EQ(button("cmdExportAVI")->text(), u"停止"_s);
     window.player().avi_tick();
     window.progress_tick();
     const int percent = window.player().avi_progress_per_mille() / 10;
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);
-    EXPECT_EQ(button("cmdExportAVI")->text(), u"停止 %1%"_qs.arg(percent));
+    EXPECT_EQ(button("cmdExportAVI")->text(), u"停止 %1%"_s.arg(percent));
     for (int pass = 0; pass < 1000 && window.player().converting(); ++pass)
         window.player().avi_tick();
-    EXPECT_EQ(button("cmdExportAVI")->text(), u"匯出AVI"_qs);
+    EXPECT_EQ(button("cmdExportAVI")->text(), u"匯出AVI"_s);
     ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_TRUE(prompts.shown[0].startsWith(u"AVI conversion finished, Total output size "_qs))
+    EXPECT_TRUE(prompts.shown[0].startsWith(u"AVI conversion finished, Total output size "_s))
         << prompts.shown[0].toStdString();
-    EXPECT_TRUE(prompts.shown[0].endsWith(u" KB!"_qs));
-    const QFileInfo avi(dir.filePath(local(burst(0)).toString(u"yyyyMMddHHmmss"_qs) + u".avi"_qs));
+    EXPECT_TRUE(prompts.shown[0].endsWith(u" KB!"_s));
+    const QFileInfo avi(dir.filePath(local(burst(0)).toString(u"yyyyMMddHHmmss"_s) + u".avi"_s));
     EXPECT_TRUE(avi.exists()) << avi.filePath().toStdString();
     EXPECT_GT(avi.size(), 0);
 }
@@ -541,19 +543,19 @@ TEST_F(ZelEventPlayerTest, TransportButtonsAndTheSettleTimer)
     load(door_file);
     button("cmdPause")->click();
     EXPECT_TRUE(window.player().paused());
-    EXPECT_EQ(button("cmdPause")->text(), u"Resume"_qs);
+    EXPECT_EQ(button("cmdPause")->text(), u"Resume"_s);
     EXPECT_TRUE(button("cmdNextFrame")->isEnabled());
     EXPECT_FALSE(window.stall_active());
     button("cmdPause")->click();
     EXPECT_FALSE(window.player().paused());
     EXPECT_TRUE(window.player().playing());
-    EXPECT_EQ(button("cmdPause")->text(), u"Pause"_qs);
+    EXPECT_EQ(button("cmdPause")->text(), u"Pause"_s);
     EXPECT_FALSE(button("cmdNextFrame")->isEnabled());
     EXPECT_TRUE(window.stall_active());
 
     EXPECT_TRUE(window.settle_active());
     button("cmdPlay")->click();
-    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_qs);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_s);
     EXPECT_FALSE(window.player().playing());
     EXPECT_FALSE(button("cmdPause")->isEnabled());
     EXPECT_FALSE(button("cmdSaveSnapshot")->isEnabled());
@@ -562,7 +564,7 @@ TEST_F(ZelEventPlayerTest, TransportButtonsAndTheSettleTimer)
     // times, whatever happened meanwhile, then stops.
     for (int tick = 0; tick < 6; ++tick) {
         window.settle_tick();
-        EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_qs);
+        EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_s);
         EXPECT_TRUE(button("cmdPause")->isEnabled());
         EXPECT_TRUE(window.settle_active());
     }
@@ -572,7 +574,7 @@ TEST_F(ZelEventPlayerTest, TransportButtonsAndTheSettleTimer)
     button("cmdPlay")->click();
     button("cmdPlay")->click();
     EXPECT_TRUE(window.player().playing());
-    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_qs);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Stop"_s);
 }
 
 TEST_F(ZelEventPlayerTest, NextFrameAtTheLastFrameStopsAndShowsPlay)
@@ -582,14 +584,14 @@ TEST_F(ZelEventPlayerTest, NextFrameAtTheLastFrameStopsAndShowsPlay)
     button("cmdPause")->click();
     ASSERT_TRUE(button("cmdNextFrame")->isEnabled());
     int frames = 0;
-    while (button("cmdPlay")->text() != u"Play"_qs && frames < 50) {
+    while (button("cmdPlay")->text() != u"Play"_s && frames < 50) {
         button("cmdNextFrame")->click();
         ++frames;
     }
     // Ten pictures in the interval: some steps, then the stop.
     EXPECT_GT(frames, 1);
     EXPECT_LT(frames, 12);
-    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_qs);
+    EXPECT_EQ(button("cmdPlay")->text(), u"Play"_s);
     EXPECT_FALSE(window.player().playing());
     EXPECT_FALSE(button("cmdNextFrame")->isEnabled());
     EXPECT_FALSE(button("cmdPause")->isEnabled());
@@ -607,7 +609,7 @@ TEST_F(ZelEventPlayerTest, WindowSpringsBackToItsStartUpSizeAndStretchesThePlaye
 
     window.resize(screen.width() + 100, screen.height() + 60);
     const QSize outer = window.frameGeometry().size();
-    auto *player = window.findChild<QWidget *>(u"PlaybackCtrl1"_qs);
+    auto *player = window.findChild<QWidget *>(u"PlaybackCtrl1"_s);
     EXPECT_EQ(player->width(), twips_to_pixels(pixels_to_twips(outer.width()) - 4920 - 250));
     EXPECT_EQ(player->height(), twips_to_pixels(pixels_to_twips(outer.height()) - 120 - 3700));
     EXPECT_EQ(find<QWidget>("framePanel")->y(),

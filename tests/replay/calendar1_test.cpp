@@ -11,16 +11,18 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
 class Calendar1Test : public ::testing::Test
 {
 protected:
-    void SetUp() override { testing::write_bytes(dir.filePath(u"250305-101500-M.hgd"_qs), "x"); }
+    void SetUp() override { testing::write_bytes(dir.filePath(u"250305-101500-M.hgd"_s), "x"); }
     QLabel *cell(calendar1 &calendar, int index)
     {
-        return calendar.findChild<QLabel *>(u"Label8_"_qs + QString::number(index));
+        return calendar.findChild<QLabel *>(u"Label8_"_s + QString::number(index));
     }
 
     QTemporaryDir dir;
@@ -34,9 +36,9 @@ TEST_F(Calendar1Test, OpensOnTodayWithClipDaysOnYellowCells)
     calendar1 calendar(sel_date, dir.path());
     EXPECT_EQ(sel_date, QDate(2025, 3, 20));
     EXPECT_TRUE(calendar.windowTitle().isEmpty());
-    EXPECT_EQ(calendar.findChild<QLineEdit *>(u"Text1"_qs)->text(), u"2025");
-    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_qs)->currentText(), u"3");
-    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_qs)->count(), 12);
+    EXPECT_EQ(calendar.findChild<QLineEdit *>(u"Text1"_s)->text(), u"2025");
+    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_s)->currentText(), u"3");
+    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_s)->count(), 12);
 
     // March 2025 starts on a Saturday: days in cells 6 to 36.
     EXPECT_EQ(cell(calendar, 5)->text(), u"");
@@ -56,7 +58,7 @@ TEST_F(Calendar1Test, OpensOnTheDayLastPickedAndEmptyCellsDoNothing)
     sel_date = QDate(2024, 2, 10);
     calendar1 calendar(sel_date, dir.path());
     calendar.show();
-    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_qs)->currentText(), u"2");
+    EXPECT_EQ(calendar.findChild<QComboBox *>(u"Combo1"_s)->currentText(), u"2");
     EXPECT_EQ(cell(calendar, 4)->text(), u"1"); // 1 February 2024 was a Thursday
 
     QTest::mouseClick(cell(calendar, 40), Qt::LeftButton);
@@ -72,13 +74,13 @@ TEST_F(Calendar1Test, OpensOnTheDayLastPickedAndEmptyCellsDoNothing)
 TEST_F(Calendar1Test, YearButtonsAndMonthListRefillTheGrid)
 {
     calendar1 calendar(sel_date, dir.path());
-    calendar.findChild<QToolButton *>(u"Command1"_qs)->click();
-    EXPECT_EQ(calendar.findChild<QLineEdit *>(u"Text1"_qs)->text(), u"2026");
+    calendar.findChild<QToolButton *>(u"Command1"_s)->click();
+    EXPECT_EQ(calendar.findChild<QLineEdit *>(u"Text1"_s)->text(), u"2026");
     EXPECT_EQ(cell(calendar, 0)->text(), u"1"); // March 2026 starts on a Sunday
     EXPECT_FALSE(cell(calendar, 4)->autoFillBackground());
 
-    calendar.findChild<QToolButton *>(u"Command2"_qs)->click();
-    auto *months = calendar.findChild<QComboBox *>(u"Combo1"_qs);
+    calendar.findChild<QToolButton *>(u"Command2"_s)->click();
+    auto *months = calendar.findChild<QComboBox *>(u"Combo1"_s);
     months->setCurrentIndex(3);
     emit months->activated(3);
     EXPECT_EQ(cell(calendar, 2)->text(), u"1"); // April 2025 starts on a Tuesday

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -62,30 +64,30 @@ TEST(ClipList, ListsMatchingClipsByNameAndDeletesOnlyThoseListed)
     for (const char16_t *name : {u"240131-101500-M.hgd", u"240131-091500-C.hgd",
                                  u"240201-101500-R.hgd", u"240131-101500-M.des", u"notes.txt"})
         testing::write_bytes(dir.filePath(QString::fromUtf16(name)), "x");
-    QDir(dir.path()).mkdir(u"240131-sub.hgd"_qs);
+    QDir(dir.path()).mkdir(u"240131-sub.hgd"_s);
     const QString folder = QDir::toNativeSeparators(dir.path());
 
-    EXPECT_EQ(list_clips(folder, u"240131-*.hgd"_qs),
-              QStringList({u"240131-091500-C.hgd"_qs, u"240131-101500-M.hgd"_qs}));
-    EXPECT_EQ(list_clips(folder, u"*-10*.hgd"_qs),
-              QStringList({u"240131-101500-M.hgd"_qs, u"240201-101500-R.hgd"_qs}));
-    EXPECT_TRUE(list_clips(u""_qs, all_clips_pattern).isEmpty());
+    EXPECT_EQ(list_clips(folder, u"240131-*.hgd"_s),
+              QStringList({u"240131-091500-C.hgd"_s, u"240131-101500-M.hgd"_s}));
+    EXPECT_EQ(list_clips(folder, u"*-10*.hgd"_s),
+              QStringList({u"240131-101500-M.hgd"_s, u"240201-101500-R.hgd"_s}));
+    EXPECT_TRUE(list_clips(u""_s, all_clips_pattern).isEmpty());
 
     // A clip gone meanwhile is passed over; the rest are deleted in list order.
     QStringList seen;
-    const QStringList listed = {u"240131-091500-C.hgd"_qs, u"240131-000000-X.hgd"_qs,
-                                u"240131-101500-M.hgd"_qs};
+    const QStringList listed = {u"240131-091500-C.hgd"_s, u"240131-000000-X.hgd"_s,
+                                u"240131-101500-M.hgd"_s};
     EXPECT_EQ(delete_listed_clips(folder, listed, [&](int row) { seen.append(listed[row]); }), 2);
     EXPECT_EQ(seen, listed);
-    EXPECT_EQ(list_clips(folder, all_clips_pattern), QStringList{u"240201-101500-R.hgd"_qs});
-    EXPECT_TRUE(QFile::exists(dir.filePath(u"240131-101500-M.des"_qs)));
+    EXPECT_EQ(list_clips(folder, all_clips_pattern), QStringList{u"240201-101500-R.hgd"_s});
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"240131-101500-M.des"_s)));
 }
 
 TEST(ClipList, OneClipIsDeletedOnlyByItsPlainNameInsideItsFolder)
 {
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(u"events/sub"_qs);
-    const QString events = dir.filePath(u"events"_qs);
+    QDir(dir.path()).mkpath(u"events/sub"_s);
+    const QString events = dir.filePath(u"events"_s);
     for (const char16_t *name :
          {u"events/250305-100000-M.hgd", u"events/sub/inner.hgd", u"outside.hgd", u"events/..hgd"})
         testing::write_bytes(dir.filePath(QString::fromUtf16(name)), "x");
@@ -103,8 +105,8 @@ TEST(ClipList, OneClipIsDeletedOnlyByItsPlainNameInsideItsFolder)
         const QString name = QString::fromUtf16(c.name);
         EXPECT_EQ(delete_clip(folder, name), c.deleted) << name.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(dir.filePath(u"outside.hgd"_qs)));
-    EXPECT_TRUE(QFile::exists(dir.filePath(u"events/sub/inner.hgd"_qs)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"outside.hgd"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"events/sub/inner.hgd"_s)));
     EXPECT_EQ(QDir(events).entryList(QDir::Files), QStringList());
 }
 
@@ -119,7 +121,7 @@ TEST(ClipList, DaysWithClipsOfAMonth)
     EXPECT_EQ(clip_days(dir.path(), 2025, 3), QSet<int>({5, 31}));
     EXPECT_EQ(clip_days(dir.path(), 2025, 4), QSet<int>({5}));
     EXPECT_TRUE(clip_days(dir.path(), 2025, 2).isEmpty());
-    EXPECT_TRUE(clip_days(u""_qs, 2025, 3).isEmpty());
+    EXPECT_TRUE(clip_days(u""_s, 2025, 3).isEmpty());
 }
 
 TEST(WindowSizeRule, PlayerTakesTheRoomOrTheWindowSnapsBack)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -28,7 +30,7 @@ const QByteArray &clip_bytes()
 {
     static const QByteArray bytes = [] {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"ramp.hgd"_qs);
+        const QString path = dir.filePath(u"ramp.hgd"_s);
         const QString error = testing::ffmpeg_grey_ramp_clip(path, 5, 10, 1741168800);
         return error.isEmpty() ? testing::read_bytes(path) : QByteArray();
     }();
@@ -41,8 +43,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(clip_bytes().isEmpty());
-        events = QDir::toNativeSeparators(dir.filePath(u"events"_qs));
-        QDir(dir.path()).mkdir(u"events"_qs);
+        events = QDir::toNativeSeparators(dir.filePath(u"events"_s));
+        QDir(dir.path()).mkdir(u"events"_s);
         for (const char16_t *name :
              {u"250305-100000-M.hgd", u"250305-100500-C.hgd", u"250305-101000-Q.hgd",
               u"250305-110000-R.hgd", u"250304-100000-D.hgd", u"250304-093000-E.hgd"})
@@ -51,14 +53,14 @@ protected:
         QByteArray text;
         for (int slot = 0; slot < 35; ++slot)
             text += '"' + (slot == 21 ? events.toUtf8() : QByteArray("x")) + "\"\r\n";
-        parameter_file = dir.filePath(u"door1.zel"_qs);
+        parameter_file = dir.filePath(u"door1.zel"_s);
         testing::write_bytes(parameter_file, text);
 
         replay = std::make_unique<Replay>(std::make_unique<SilentAudioOutput>());
         replay->player().set_zone_offset_s(0);
         replay->set_chooser([this](ChooserRequest &request) {
             chooser_titles.append(request.title + u' ' + request.mode);
-            request.mode = chooser_answer.isEmpty() ? u"3"_qs : u"1"_qs;
+            request.mode = chooser_answer.isEmpty() ? u"3"_s : u"1"_s;
             request.path = chooser_answer;
         });
         replay->set_calendar([this](QDate &sel_date, const QString &folder) {
@@ -68,7 +70,7 @@ protected:
     }
     void add_clip(const QString &name)
     {
-        testing::write_bytes(QDir(dir.filePath(u"events"_qs)).filePath(name), clip_bytes());
+        testing::write_bytes(QDir(dir.filePath(u"events"_s)).filePath(name), clip_bytes());
     }
     void load()
     {
@@ -81,7 +83,7 @@ protected:
         EXPECT_TRUE(found) << qPrintable(name);
         return found;
     }
-    QListWidget *list() { return child<QListWidget>(u"File1"_qs); }
+    QListWidget *list() { return child<QListWidget>(u"File1"_s); }
     QStringList listed()
     {
         QStringList names;
@@ -115,45 +117,45 @@ TEST_F(ReplayTest, StartsOnTodayWithItsControls)
 {
     EXPECT_EQ(replay->windowTitle(), u"事件錄影查詢");
     EXPECT_EQ(replay->size(), QSize(twips_to_pixels(8040), twips_to_pixels(5910)));
-    EXPECT_EQ(text(u"Label11"_qs),
+    EXPECT_EQ(text(u"Label11"_s),
               QLocale::system().toString(QDate(2025, 3, 5), QLocale::ShortFormat));
     EXPECT_EQ(replay->pattern(), u"250305-*.hgd");
-    EXPECT_FALSE(child<QPushButton>(u"Command1_0"_qs)->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(u"Command1_1"_qs)->isEnabled());
-    EXPECT_EQ(child<QPushButton>(u"Command3"_qs)->text(), u"開啟舊檔");
-    EXPECT_EQ(child<QPushButton>(u"Command2"_qs)->text(), u"顯示全部檔案");
-    EXPECT_EQ(child<QCheckBox>(u"Check1"_qs)->text(), u"連續播放");
-    auto *hours = child<QComboBox>(u"Combo1"_qs);
+    EXPECT_FALSE(child<QPushButton>(u"Command1_0"_s)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(u"Command1_1"_s)->isEnabled());
+    EXPECT_EQ(child<QPushButton>(u"Command3"_s)->text(), u"開啟舊檔");
+    EXPECT_EQ(child<QPushButton>(u"Command2"_s)->text(), u"顯示全部檔案");
+    EXPECT_EQ(child<QCheckBox>(u"Check1"_s)->text(), u"連續播放");
+    auto *hours = child<QComboBox>(u"Combo1"_s);
     ASSERT_EQ(hours->count(), 24);
     EXPECT_EQ(hours->currentText(), u"00");
     EXPECT_EQ(hours->itemText(23), u"23");
-    const QStringList speeds = {u"x1"_qs, u"x2"_qs, u"x4"_qs, u"x8"_qs, u"16"_qs};
+    const QStringList speeds = {u"x1"_s, u"x2"_s, u"x4"_s, u"x8"_s, u"16"_s};
     for (const int speed : {1, 2, 4, 8, 16})
-        EXPECT_EQ(child<QPushButton>(u"Option1_"_qs + QString::number(speed))->text(),
+        EXPECT_EQ(child<QPushButton>(u"Option1_"_s + QString::number(speed))->text(),
                   speeds[qsizetype(std::bit_width(unsigned(speed))) - 1]);
-    EXPECT_EQ(child<QWidget>(u"PlaybackCtrl1"_qs)->pos(),
+    EXPECT_EQ(child<QWidget>(u"PlaybackCtrl1"_s)->pos(),
               QPoint(twips_to_pixels(2865), twips_to_pixels(1440)));
 }
 
 TEST_F(ReplayTest, LoadingAParameterFileListsTheDaysClips)
 {
     replay->load_parameter_file(); // cancelled: nothing changes
-    EXPECT_EQ(chooser_titles, QStringList{u"伺服器參數檔載入 5"_qs});
+    EXPECT_EQ(chooser_titles, QStringList{u"伺服器參數檔載入 5"_s});
     EXPECT_EQ(replay->windowTitle(), u"事件錄影查詢");
 
     load();
     EXPECT_EQ(replay->windowTitle(), u"事件錄影資料查詢：" + parameter_file);
     EXPECT_EQ(replay->folder(), events);
-    EXPECT_EQ(listed(), QStringList({u"250305-100000-M.hgd"_qs, u"250305-100500-C.hgd"_qs,
-                                     u"250305-101000-Q.hgd"_qs, u"250305-110000-R.hgd"_qs}));
+    EXPECT_EQ(listed(), QStringList({u"250305-100000-M.hgd"_s, u"250305-100500-C.hgd"_s,
+                                     u"250305-101000-Q.hgd"_s, u"250305-110000-R.hgd"_s}));
     EXPECT_TRUE(prompts.shown.isEmpty());
 
     // A file that ends early: the message, the caption's suffix, the lists unchanged.
-    const QString bad = dir.filePath(u"bad.zel"_qs);
+    const QString bad = dir.filePath(u"bad.zel"_s);
     testing::write_bytes(bad, "\"a\"\r\n\"b\"\r\n");
     chooser_answer = bad;
     replay->load_parameter_file();
-    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_qs});
+    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_s});
     EXPECT_EQ(replay->windowTitle(), u"事件錄影資料查詢：" + bad + u" 不正確參數檔");
     EXPECT_EQ(replay->folder(), events);
 }
@@ -166,17 +168,17 @@ TEST_F(ReplayTest, DayAndHourFiltersChooseTheListedClips)
     EXPECT_EQ(calendar_folder, events);
     EXPECT_EQ(replay->pattern(), u"250306-*.hgd");
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_EQ(text(u"Label11"_qs), QLocale::system().toString(picked_date, QLocale::ShortFormat));
+    EXPECT_EQ(text(u"Label11"_s), QLocale::system().toString(picked_date, QLocale::ShortFormat));
 
-    auto *hours = child<QComboBox>(u"Combo1"_qs);
-    child<QPushButton>(u"Command2"_qs)->click();
+    auto *hours = child<QComboBox>(u"Combo1"_s);
+    child<QPushButton>(u"Command2"_s)->click();
     EXPECT_EQ(replay->pattern(), u"*.hgd");
     EXPECT_EQ(listed().size(), 6);
     hours->setCurrentIndex(10);
     emit hours->activated(10);
     EXPECT_EQ(replay->pattern(), u"*-10*.hgd");
-    EXPECT_EQ(listed(), QStringList({u"250304-100000-D.hgd"_qs, u"250305-100000-M.hgd"_qs,
-                                     u"250305-100500-C.hgd"_qs, u"250305-101000-Q.hgd"_qs}));
+    EXPECT_EQ(listed(), QStringList({u"250304-100000-D.hgd"_s, u"250305-100000-M.hgd"_s,
+                                     u"250305-100500-C.hgd"_s, u"250305-101000-Q.hgd"_s}));
 
     picked_date = QDate(2025, 3, 4);
     replay->choose_date();
@@ -184,26 +186,26 @@ TEST_F(ReplayTest, DayAndHourFiltersChooseTheListedClips)
     hours->setCurrentIndex(9);
     emit hours->activated(9);
     EXPECT_EQ(replay->pattern(), u"250304-09*.hgd");
-    EXPECT_EQ(listed(), QStringList{u"250304-093000-E.hgd"_qs});
+    EXPECT_EQ(listed(), QStringList{u"250304-093000-E.hgd"_s});
 }
 
 TEST_F(ReplayTest, ClickingAClipPlaysItAndShowsItsLabels)
 {
     load();
     list()->setCurrentRow(2);
-    const QString path = QDir::toNativeSeparators(events + u"/250305-101000-Q.hgd"_qs);
-    EXPECT_EQ(child<QLineEdit>(u"txtRecFile"_qs)->text(), path);
-    EXPECT_EQ(text(u"Label9_0"_qs), u"25/03/05");
-    EXPECT_EQ(text(u"Label9_1"_qs), u"10:10:00");
-    EXPECT_EQ(text(u"Label9_2"_qs), u"Q");
+    const QString path = QDir::toNativeSeparators(events + u"/250305-101000-Q.hgd"_s);
+    EXPECT_EQ(child<QLineEdit>(u"txtRecFile"_s)->text(), path);
+    EXPECT_EQ(text(u"Label9_0"_s), u"25/03/05");
+    EXPECT_EQ(text(u"Label9_1"_s), u"10:10:00");
+    EXPECT_EQ(text(u"Label9_2"_s), u"Q");
     EXPECT_TRUE(replay->player().playing());
     EXPECT_EQ(replay->player().play_file_name(), QDir::fromNativeSeparators(path));
-    EXPECT_TRUE(child<QPushButton>(u"Command1_0"_qs)->isEnabled());
-    EXPECT_TRUE(child<QPushButton>(u"Command1_1"_qs)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(u"Command1_0"_s)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(u"Command1_1"_s)->isEnabled());
 
-    child<QPushButton>(u"Option1_8"_qs)->click();
+    child<QPushButton>(u"Option1_8"_s)->click();
     EXPECT_EQ(replay->player().playback_speed(), 8);
-    child<QPushButton>(u"Option1_1"_qs)->click();
+    child<QPushButton>(u"Option1_1"_s)->click();
     EXPECT_EQ(replay->player().playback_speed(), 1);
 
     // Without continuous play the clip ends alone.
@@ -218,11 +220,11 @@ TEST_F(ReplayTest, ContinuousPlayGoesThroughTheListAndStopsAfterTheLast)
 {
     load();
     const int hour = 10;
-    auto *hours = child<QComboBox>(u"Combo1"_qs);
+    auto *hours = child<QComboBox>(u"Combo1"_s);
     hours->setCurrentIndex(hour);
     emit hours->activated(hour);
     ASSERT_EQ(listed().size(), 3);
-    child<QCheckBox>(u"Check1"_qs)->setChecked(true);
+    child<QCheckBox>(u"Check1"_s)->setChecked(true);
 
     QStringList started;
     QObject::connect(&replay->player(), &PlaybackCtrl::OnPlaybackStatus, [&](int code) {
@@ -247,33 +249,33 @@ TEST_F(ReplayTest, DeletingTheClipBeingPlayed)
     replay->player().tick();
     ASSERT_FALSE(replay->player().picture().isNull());
 
-    child<QPushButton>(u"Command1_0"_qs)->click();
-    EXPECT_FALSE(QFile::exists(QDir(events).filePath(u"250305-100500-C.hgd"_qs)));
+    child<QPushButton>(u"Command1_0"_s)->click();
+    EXPECT_FALSE(QFile::exists(QDir(events).filePath(u"250305-100500-C.hgd"_s)));
     EXPECT_EQ(listed().size(), 3);
     EXPECT_FALSE(replay->player().playing());
-    EXPECT_TRUE(child<QLineEdit>(u"txtRecFile"_qs)->text().isEmpty());
-    EXPECT_TRUE(text(u"Label9_0"_qs).isEmpty());
-    EXPECT_TRUE(text(u"Label9_1"_qs).isEmpty());
-    EXPECT_EQ(text(u"Label9_2"_qs), u"刷卡錄影");
+    EXPECT_TRUE(child<QLineEdit>(u"txtRecFile"_s)->text().isEmpty());
+    EXPECT_TRUE(text(u"Label9_0"_s).isEmpty());
+    EXPECT_TRUE(text(u"Label9_1"_s).isEmpty());
+    EXPECT_EQ(text(u"Label9_2"_s), u"刷卡錄影");
 
     // Nothing current any more: a second click deletes nothing.
-    child<QPushButton>(u"Command1_0"_qs)->click();
+    child<QPushButton>(u"Command1_0"_s)->click();
     EXPECT_EQ(listed().size(), 3);
 }
 
 TEST_F(ReplayTest, DeletingOneTakesTheClipPlayedNeverTheTextOfTheBox)
 {
     load();
-    auto *rec_file = child<QLineEdit>(u"txtRecFile"_qs);
+    auto *rec_file = child<QLineEdit>(u"txtRecFile"_s);
     EXPECT_TRUE(rec_file->isReadOnly());
-    const QString outside = dir.filePath(u"keep.hgd"_qs);
+    const QString outside = dir.filePath(u"keep.hgd"_s);
     testing::write_bytes(outside, "x");
 
     list()->setCurrentRow(0);
     rec_file->setText(QDir::toNativeSeparators(outside));
-    child<QPushButton>(u"Command1_0"_qs)->click();
+    child<QPushButton>(u"Command1_0"_s)->click();
     EXPECT_TRUE(QFile::exists(outside));
-    EXPECT_FALSE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_qs)));
+    EXPECT_FALSE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_s)));
     EXPECT_EQ(listed().size(), 3);
 }
 
@@ -282,15 +284,15 @@ TEST_F(ReplayTest, DeletingOneStaysInsideTheChosenFolder)
     load();
     list()->setCurrentRow(0);
     // Another folder, holding a clip of the same name, is chosen afterwards.
-    const QString other = dir.filePath(u"other"_qs);
-    QDir(dir.path()).mkdir(u"other"_qs);
-    testing::write_bytes(QDir(other).filePath(u"250305-100000-M.hgd"_qs), "x");
+    const QString other = dir.filePath(u"other"_s);
+    QDir(dir.path()).mkdir(u"other"_s);
+    testing::write_bytes(QDir(other).filePath(u"250305-100000-M.hgd"_s), "x");
     replay->open_folder(QDir::toNativeSeparators(other));
 
-    child<QPushButton>(u"Command1_0"_qs)->click();
-    EXPECT_TRUE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_qs)));
-    EXPECT_TRUE(QFile::exists(QDir(other).filePath(u"250305-100000-M.hgd"_qs)));
-    EXPECT_EQ(listed(), QStringList{u"250305-100000-M.hgd"_qs});
+    child<QPushButton>(u"Command1_0"_s)->click();
+    EXPECT_TRUE(QFile::exists(QDir(events).filePath(u"250305-100000-M.hgd"_s)));
+    EXPECT_TRUE(QFile::exists(QDir(other).filePath(u"250305-100000-M.hgd"_s)));
+    EXPECT_EQ(listed(), QStringList{u"250305-100000-M.hgd"_s});
 }
 
 TEST_F(ReplayTest, DeletingAllAsksAndDeletesOnlyTheListedClips)
@@ -298,23 +300,23 @@ TEST_F(ReplayTest, DeletingAllAsksAndDeletesOnlyTheListedClips)
     load();
     list()->setCurrentRow(0);
     prompts.yes_no_answers = {false};
-    child<QPushButton>(u"Command1_1"_qs)->click();
-    EXPECT_EQ(prompts.asked, QStringList{u"確定刪除所有檔案??"_qs});
+    child<QPushButton>(u"Command1_1"_s)->click();
+    EXPECT_EQ(prompts.asked, QStringList{u"確定刪除所有檔案??"_s});
     EXPECT_EQ(listed().size(), 4);
     EXPECT_FALSE(replay->player().playing());
     list()->setCurrentRow(3);
     EXPECT_TRUE(replay->player().playing());
 
-    auto *hours = child<QComboBox>(u"Combo1"_qs);
+    auto *hours = child<QComboBox>(u"Combo1"_s);
     hours->setCurrentIndex(10);
     emit hours->activated(10);
     prompts.yes_no_answers = {true};
-    child<QPushButton>(u"Command1_1"_qs)->click();
+    child<QPushButton>(u"Command1_1"_s)->click();
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_FALSE(replay->player().playing());
     EXPECT_EQ(QDir(events).entryList(QDir::Files),
-              QStringList({u"250304-093000-E.hgd"_qs, u"250304-100000-D.hgd"_qs,
-                           u"250305-110000-R.hgd"_qs}));
+              QStringList(
+                  {u"250304-093000-E.hgd"_s, u"250304-100000-D.hgd"_s, u"250305-110000-R.hgd"_s}));
 }
 
 TEST_F(ReplayTest, ShrinkingBelowTheStartSizeSnapsBack)
@@ -331,7 +333,7 @@ TEST_F(ReplayTest, ShrinkingBelowTheStartSizeSnapsBack)
     replay->resize(800, 600);
     QTest::qWait(20);
     EXPECT_EQ(
-        child<QWidget>(u"PlaybackCtrl1"_qs)->size(),
+        child<QWidget>(u"PlaybackCtrl1"_s)->size(),
         QSize(twips_to_pixels(800 * 15 - 2865 - 350), twips_to_pixels(600 * 15 - 1440 - 700)));
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -59,52 +61,52 @@ protected:
         };
     }
 
-    void fill_required(const QString &location = u"大門"_qs)
+    void fill_required(const QString &location = u"大門"_s)
     {
         editor.set_text(DoorSlot::location, location);
-        editor.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
-        editor.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
-        editor.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+        editor.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
+        editor.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
+        editor.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
     }
 
     // A complete door file as another program might have left it.
     QByteArray full_file(int values = kDoorSlotCount) const
     {
         const QList<QByteArray> lines = {'"' + kGateBig5 + "\"\r\n",
-                                         quoted(u"10.0.0.5"_qs),
-                                         quoted(u"8080"_qs),
-                                         quoted(u"2"_qs),
-                                         quoted(u"admin"_qs),
-                                         quoted(u"pw"_qs),
-                                         quoted(u"3"_qs),
-                                         quoted(u"10.0.0.9"_qs),
-                                         quoted(u"4001"_qs),
-                                         quoted(u"1234"_qs),
+                                         quoted(u"10.0.0.5"_s),
+                                         quoted(u"8080"_s),
+                                         quoted(u"2"_s),
+                                         quoted(u"admin"_s),
+                                         quoted(u"pw"_s),
+                                         quoted(u"3"_s),
+                                         quoted(u"10.0.0.9"_s),
+                                         quoted(u"4001"_s),
+                                         quoted(u"1234"_s),
                                          "2\r\n",
-                                         quoted(u"Bell"_qs),
-                                         quoted(u"4321"_qs),
+                                         quoted(u"Bell"_s),
+                                         quoted(u"4321"_s),
                                          "1\r\n",
-                                         quoted(u"5555"_qs),
-                                         quoted(u"6666"_qs),
+                                         quoted(u"5555"_s),
+                                         quoted(u"6666"_s),
                                          "1\r\n",
-                                         quoted(native(u"rec"_qs)),
+                                         quoted(native(u"rec"_s)),
                                          "1\r\n",
-                                         quoted(native(u"rec/img"_qs)),
+                                         quoted(native(u"rec/img"_s)),
                                          "1\r\n",
-                                         quoted(native(u"rec/ev"_qs)),
+                                         quoted(native(u"rec/ev"_s)),
                                          "30\r\n",
                                          "1\r\n",
                                          "1\r\n",
                                          "1\r\n",
                                          "#TRUE#\r\n",
                                          "1\r\n",
-                                         quoted(u"7"_qs),
-                                         quoted(u"30"_qs),
+                                         quoted(u"7"_s),
+                                         quoted(u"30"_s),
                                          "1\r\n",
-                                         quoted(u"18"_qs),
-                                         quoted(u"5"_qs),
+                                         quoted(u"18"_s),
+                                         quoted(u"5"_s),
                                          "1\r\n",
-                                         quoted(native(u"rec/video"_qs)),
+                                         quoted(native(u"rec/video"_s)),
                                          "2560\r\n"};
         QByteArray bytes;
         for (int n = 0; n < values; ++n)
@@ -120,11 +122,11 @@ protected:
 
 TEST_F(ParameterEditorTest, NewFileIsSavedFromTheValuesShown)
 {
-    chooser_names(u"door1"_qs);
+    chooser_names(u"door1"_s);
     editor.file_select_process();
-    const QString path = native(u"door1.zel"_qs);
-    EXPECT_EQ(env.chooser_titles, QStringList{u"使用者參數檔載入"_qs});
-    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_qs + path);
+    const QString path = native(u"door1.zel"_s);
+    EXPECT_EQ(env.chooser_titles, QStringList{u"使用者參數檔載入"_s});
+    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_s + path);
 
     fill_required();
     env.answers = {true};
@@ -133,8 +135,8 @@ TEST_F(ParameterEditorTest, NewFileIsSavedFromTheValuesShown)
     const QByteArray expected =
         '"' + kGateBig5 + "\"\r\n" + "\"\"\r\n\"\"\r\n\"1\"\r\n\"\"\r\n\"\"\r\n\"0\"\r\n"
         + "\"\"\r\n\"\"\r\n\"\"\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n"
-        + quoted(native(u"rec"_qs)) + "0\r\n" + quoted(native(u"rec/img"_qs)) + "0\r\n"
-        + quoted(native(u"rec/ev"_qs))
+        + quoted(native(u"rec"_s)) + "0\r\n" + quoted(native(u"rec/img"_s)) + "0\r\n"
+        + quoted(native(u"rec/ev"_s))
         + "10\r\n0\r\n0\r\n0\r\n#FALSE#\r\n0\r\n\"0\"\r\n\"0\"\r\n0\r\n\"0\"\r\n\"0\"\r\n0\r\n"
         + "\"\"\r\n\r\n";
     EXPECT_EQ(testing::read_bytes(path), expected);
@@ -149,8 +151,8 @@ TEST_F(ParameterEditorTest, NewFileIsSavedFromTheValuesShown)
 TEST_F(ParameterEditorTest, NewFileNameGetsTheExtensionUnlessItEndsInExactCase)
 {
     for (const auto &[typed, saved] :
-         {std::pair{u"door1"_qs, u"door1.zel"_qs}, std::pair{u"door2.ZEL"_qs, u"door2.ZEL"_qs},
-          std::pair{u"door3.Zel"_qs, u"door3.Zel.zel"_qs}}) {
+         {std::pair{u"door1"_s, u"door1.zel"_s}, std::pair{u"door2.ZEL"_s, u"door2.ZEL"_s},
+          std::pair{u"door3.Zel"_s, u"door3.Zel.zel"_s}}) {
         chooser_names(typed);
         editor.file_select_process();
         fill_required();
@@ -162,13 +164,13 @@ TEST_F(ParameterEditorTest, NewFileNameGetsTheExtensionUnlessItEndsInExactCase)
 
 TEST_F(ParameterEditorTest, OpenedFileIsShownAndSavesByteForByte)
 {
-    const QString path = native(u"gate.zel"_qs);
+    const QString path = native(u"gate.zel"_s);
     testing::write_bytes(path, full_file());
     env.drive = DriveSpace{20971520000, 10485760000};
     chooser_opens(path);
     editor.file_select_process();
 
-    EXPECT_EQ(editor.caption(), u"參數載入："_qs + path);
+    EXPECT_EQ(editor.caption(), u"參數載入："_s + path);
     EXPECT_TRUE(env.shown.isEmpty());
     EXPECT_EQ(editor.text(DoorSlot::location), u"大門");
     EXPECT_EQ(editor.text(DoorSlot::arm_end_hour), u"18");
@@ -180,7 +182,7 @@ TEST_F(ParameterEditorTest, OpenedFileIsShownAndSavesByteForByte)
     EXPECT_TRUE(editor.settings_enabled());
     // The drive of the full-time folder: half of 10485760000 free bytes is
     // 5120 MB, of which the stored 2560 MB is half.
-    EXPECT_EQ(env.measured, QStringList{native(u"rec/video"_qs)});
+    EXPECT_EQ(env.measured, QStringList{native(u"rec/video"_s)});
     EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20480MB");
     EXPECT_EQ(editor.capacity_text(), u"錄影容量：2560MB");
     EXPECT_EQ(editor.slider(), 50);
@@ -192,13 +194,13 @@ TEST_F(ParameterEditorTest, OpenedFileIsShownAndSavesByteForByte)
 
 TEST_F(ParameterEditorTest, ShortFileIsReportedShownAndSavedComplete)
 {
-    const QString path = native(u"short.zel"_qs);
+    const QString path = native(u"short.zel"_s);
     testing::write_bytes(path, full_file(26));
     chooser_opens(path);
     editor.file_select_process();
 
-    EXPECT_EQ(env.shown, QStringList{u"不正確參數檔"_qs});
-    EXPECT_EQ(editor.caption(), u"參數載入："_qs + path + u" 不正確參數檔");
+    EXPECT_EQ(env.shown, QStringList{u"不正確參數檔"_s});
+    EXPECT_EQ(editor.caption(), u"參數載入："_s + path + u" 不正確參數檔");
     EXPECT_EQ(editor.text(DoorSlot::special_name), u"Bell");
     EXPECT_TRUE(editor.checked(DoorSlot::alarm_output));
     EXPECT_EQ(editor.text(DoorSlot::arm_start_hour), u"0");
@@ -216,63 +218,63 @@ TEST_F(ParameterEditorTest, SaveChecksStopAtTheFirstFailureAndWriteNothing)
         std::function<void(ParameterEditor &)> arrange;
         QString message;
     };
-    const QString missing = native(u"nowhere"_qs);
+    const QString missing = native(u"nowhere"_s);
     const std::vector<Case> cases = {
         {"no location", [](ParameterEditor &e) { e.set_text(DoorSlot::location, {}); },
-         u"尚未輸入安裝位置說明"_qs},
+         u"尚未輸入安裝位置說明"_s},
         {"location that cannot name a folder",
-         [](ParameterEditor &e) { e.set_text(DoorSlot::location, u"A:B"_qs); },
-         u"安裝位置含有不可用於資料夾名稱的字元"_qs},
+         [](ParameterEditor &e) { e.set_text(DoorSlot::location, u"A:B"_s); },
+         u"安裝位置含有不可用於資料夾名稱的字元"_s},
         {"missing swipe folder",
          [&](ParameterEditor &e) { e.set_text(DoorSlot::swipe_folder, missing); },
-         u"資料存檔路徑不存在，無法更新資料"_qs},
+         u"資料存檔路徑不存在，無法更新資料"_s},
         {"missing reader data folder",
          [&](ParameterEditor &e) { e.set_text(DoorSlot::reader_data_folder, {}); },
-         u"資料存檔路徑不存在，無法更新資料"_qs},
+         u"資料存檔路徑不存在，無法更新資料"_s},
     };
     for (const Case &c : cases) {
         testing::FakeEnvironment fresh_env;
         ParameterEditor fresh(fresh_env, preview);
         fresh_env.chooser = [this](ChooserRequest &request) {
             request.mode = chooser_mode::new_file_named;
-            request.path = native(u"refused.zel"_qs);
+            request.path = native(u"refused.zel"_s);
         };
         fresh.file_select_process();
-        fresh.set_text(DoorSlot::location, u"大門"_qs);
-        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
-        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
-        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+        fresh.set_text(DoorSlot::location, u"大門"_s);
+        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
+        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
+        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
         c.arrange(fresh);
         fresh.save();
         EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.why;
         EXPECT_EQ(fresh.message_line(), c.message) << c.why;
         EXPECT_TRUE(fresh_env.asked.isEmpty()) << c.why;
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_qs))) << c.why;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_s))) << c.why;
     }
 
     // No file named yet.
     fill_required();
     editor.save();
-    EXPECT_EQ(env.shown, QStringList{u"尚未選擇或輸入參數檔案名稱"_qs});
+    EXPECT_EQ(env.shown, QStringList{u"尚未選擇或輸入參數檔案名稱"_s});
 }
 
 TEST_F(ParameterEditorTest, MissingFullTimeFolderDoesNotStopTheSave)
 {
-    chooser_names(u"door1"_qs);
+    chooser_names(u"door1"_s);
     editor.file_select_process();
     fill_required();
-    editor.set_text(DoorSlot::fulltime_folder, native(u"nowhere"_qs));
+    editor.set_text(DoorSlot::fulltime_folder, native(u"nowhere"_s));
     env.answers = {false};
     editor.save();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"door1.zel"_qs)));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"door1.zel"_s)));
     // No: the program ends, with the file still named.
     EXPECT_EQ(env.quits, 1);
-    EXPECT_EQ(editor.request().path, native(u"door1.zel"_qs));
+    EXPECT_EQ(editor.request().path, native(u"door1.zel"_s));
 }
 
 TEST_F(ParameterEditorTest, FileThatCannotBeWrittenKeepsTheWindowAsItWas)
 {
-    const QString path = native(u"gone/door1.zel"_qs);
+    const QString path = native(u"gone/door1.zel"_s);
     env.chooser = [path](ChooserRequest &request) {
         request.mode = chooser_mode::new_file_named;
         request.path = path;
@@ -282,13 +284,13 @@ TEST_F(ParameterEditorTest, FileThatCannotBeWrittenKeepsTheWindowAsItWas)
     fill_required();
     editor.save();
     ASSERT_EQ(env.shown.size(), 1);
-    EXPECT_TRUE(env.shown[0].startsWith(u"參數檔存檔失敗："_qs)) << env.shown[0].toStdString();
+    EXPECT_TRUE(env.shown[0].startsWith(u"參數檔存檔失敗："_s)) << env.shown[0].toStdString();
     EXPECT_GT(env.shown[0].size(), ParameterEditor::kSaveFailed.size());
     EXPECT_TRUE(env.asked.isEmpty());
     EXPECT_EQ(env.quits, 0);
     EXPECT_EQ(editor.caption(), caption);
     EXPECT_EQ(editor.request().path, path);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"gone"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"gone"_s)));
 }
 
 TEST_F(ParameterEditorTest, NumbersOf65536OrMoreEmptyTheirBoxWithABeep)
@@ -296,24 +298,24 @@ TEST_F(ParameterEditorTest, NumbersOf65536OrMoreEmptyTheirBoxWithABeep)
     for (DoorSlot slot : {DoorSlot::video_port, DoorSlot::reader_port, DoorSlot::special_password,
                           DoorSlot::door_password, DoorSlot::arm_password}) {
         const int beeps = env.beeps;
-        editor.set_text(slot, u"65535"_qs);
+        editor.set_text(slot, u"65535"_s);
         EXPECT_EQ(editor.text(slot), u"65535");
-        editor.set_text(slot, u"70000"_qs);
+        editor.set_text(slot, u"70000"_s);
         EXPECT_EQ(editor.text(slot), u"");
         EXPECT_EQ(env.beeps, beeps + 1);
         EXPECT_EQ(editor.message_line(), u"Input card machine password, less than 65536 ");
     }
     // Other boxes take any number.
-    editor.set_text(DoorSlot::video_channel, u"70000"_qs);
+    editor.set_text(DoorSlot::video_channel, u"70000"_s);
     EXPECT_EQ(editor.text(DoorSlot::video_channel), u"70000");
 }
 
 TEST_F(ParameterEditorTest, ReaderGroupFollowsTheStationNumber)
 {
     EXPECT_FALSE(editor.reader_group_enabled());
-    editor.set_text(DoorSlot::reader_station, u"12"_qs);
+    editor.set_text(DoorSlot::reader_station, u"12"_s);
     EXPECT_TRUE(editor.reader_group_enabled());
-    editor.set_text(DoorSlot::reader_station, u"0"_qs);
+    editor.set_text(DoorSlot::reader_station, u"0"_s);
     EXPECT_FALSE(editor.reader_group_enabled());
 }
 
@@ -396,7 +398,7 @@ TEST_F(ParameterEditorTest, EditsTypedOrPastedPassTheKeyFiltersAndTheLimit)
 // it writes as A3 E1.
 TEST_F(ParameterEditorTest, SaveRefusesCharactersBig5CannotHoldAndWritesNothing)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Rec门"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Rec门"_s));
     struct Case
     {
         DoorSlot slot;
@@ -404,39 +406,39 @@ TEST_F(ParameterEditorTest, SaveRefusesCharactersBig5CannotHoldAndWritesNothing)
         QString message;
     };
     const Case cases[] = {
-        {DoorSlot::reader_data_folder, native(u"Rec门"_qs), u"含有無法以 Big5 儲存的字元：门"_qs},
-        {DoorSlot::video_user, u"josé😀é"_qs, u"含有無法以 Big5 儲存的字元：é😀"_qs},
-        {DoorSlot::special_name, u"門门"_qs, u"含有無法以 Big5 儲存的字元：门"_qs},
-        {DoorSlot::location, u"大门"_qs, u"含有無法以 Big5 儲存的字元：门"_qs},
+        {DoorSlot::reader_data_folder, native(u"Rec门"_s), u"含有無法以 Big5 儲存的字元：门"_s},
+        {DoorSlot::video_user, u"josé😀é"_s, u"含有無法以 Big5 儲存的字元：é😀"_s},
+        {DoorSlot::special_name, u"門门"_s, u"含有無法以 Big5 儲存的字元：门"_s},
+        {DoorSlot::location, u"大门"_s, u"含有無法以 Big5 儲存的字元：门"_s},
     };
     for (const Case &c : cases) {
         testing::FakeEnvironment fresh_env;
         ParameterEditor fresh(fresh_env, preview);
         fresh_env.chooser = [this](ChooserRequest &request) {
             request.mode = chooser_mode::new_file_named;
-            request.path = native(u"refused.zel"_qs);
+            request.path = native(u"refused.zel"_s);
         };
         fresh.file_select_process();
-        fresh.set_text(DoorSlot::location, u"大門"_qs);
-        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_qs));
-        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_qs));
-        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_qs));
+        fresh.set_text(DoorSlot::location, u"大門"_s);
+        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
+        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
+        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
         fresh.set_text(c.slot, c.text);
         fresh.save();
         EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.text.toStdString();
         EXPECT_EQ(fresh.message_line(), c.message);
         EXPECT_TRUE(fresh_env.asked.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_qs))) << c.text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_s))) << c.text.toStdString();
     }
 
-    chooser_names(u"euro"_qs);
+    chooser_names(u"euro"_s);
     editor.file_select_process();
     fill_required();
-    editor.set_text(DoorSlot::special_name, u"€"_qs);
+    editor.set_text(DoorSlot::special_name, u"€"_s);
     env.answers = {true};
     editor.save();
     EXPECT_TRUE(env.shown.isEmpty());
-    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"euro.zel"_qs)).split('\n');
+    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"euro.zel"_s)).split('\n');
     ASSERT_EQ(lines.size(), kDoorSlotCount + 1);
     EXPECT_EQ(lines[11], "\"\xa3\xe1\"\r");
 }
@@ -449,12 +451,12 @@ TEST_F(ParameterEditorTest, OutputOptionsSetTheirDependentControls)
     EXPECT_FALSE(editor.alarm_output_enabled());
     EXPECT_FALSE(editor.special_function_enabled());
 
-    chooser_names(u"door1"_qs);
+    chooser_names(u"door1"_s);
     editor.file_select_process();
     fill_required();
     env.answers = {true};
     editor.save();
-    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"door1.zel"_qs)).split('\n');
+    const QList<QByteArray> lines = testing::read_bytes(dir.filePath(u"door1.zel"_s)).split('\n');
     EXPECT_EQ(lines[10], "1\r");
     EXPECT_EQ(lines[25], "0\r");
 
@@ -475,19 +477,19 @@ TEST_F(ParameterEditorTest, CheckBoxesEnableTheCaptureOptionsAndTheMotionSetting
     EXPECT_FALSE(editor.settings_enabled());
     editor.set_checked(DoorSlot::motion_detect, true);
     EXPECT_TRUE(editor.settings_enabled());
-    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_qs);
-    editor.set_text(DoorSlot::video_port, u"8080"_qs);
-    editor.set_text(DoorSlot::video_user, u"admin"_qs);
-    editor.set_text(DoorSlot::video_password, u"pw"_qs);
+    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_s);
+    editor.set_text(DoorSlot::video_port, u"8080"_s);
+    editor.set_text(DoorSlot::video_user, u"admin"_s);
+    editor.set_text(DoorSlot::video_password, u"pw"_s);
     editor.tick_settings(true);
-    EXPECT_EQ(preview.calls, (QStringList{u"settings 1"_qs, u"width 8000"_qs, u"disconnect"_qs,
-                                          u"connect 10.0.0.5 8080 1 admin pw"_qs}));
+    EXPECT_EQ(preview.calls, (QStringList{u"settings 1"_s, u"width 8000"_s, u"disconnect"_s,
+                                          u"connect 10.0.0.5 8080 1 admin pw"_s}));
 
     preview.calls.clear();
     editor.set_checked(DoorSlot::motion_detect, false);
     EXPECT_FALSE(editor.settings_ticked());
     EXPECT_FALSE(editor.settings_enabled());
-    EXPECT_EQ(preview.calls, (QStringList{u"settings 0"_qs, u"width 4140"_qs}));
+    EXPECT_EQ(preview.calls, (QStringList{u"settings 0"_s, u"width 4140"_s}));
 }
 
 TEST_F(ParameterEditorTest, TabsShowOrHideThePreviewAndLeaveTheSettingsMode)
@@ -496,48 +498,48 @@ TEST_F(ParameterEditorTest, TabsShowOrHideThePreviewAndLeaveTheSettingsMode)
     editor.tick_settings(true);
     preview.calls.clear();
     editor.change_tab(ParameterEditor::Tab::reader);
-    EXPECT_EQ(preview.calls, (QStringList{u"visible 0"_qs, u"settings 0"_qs, u"width 4140"_qs}));
+    EXPECT_EQ(preview.calls, (QStringList{u"visible 0"_s, u"settings 0"_s, u"width 4140"_s}));
     EXPECT_FALSE(editor.settings_ticked());
 
     preview.calls.clear();
     editor.change_tab(ParameterEditor::Tab::alarm);
-    EXPECT_EQ(preview.calls, QStringList{u"visible 1"_qs});
+    EXPECT_EQ(preview.calls, QStringList{u"visible 1"_s});
     editor.tick_settings(true);
     preview.calls.clear();
     editor.change_tab(ParameterEditor::Tab::video);
     EXPECT_EQ(preview.calls.mid(0, 3),
-              (QStringList{u"visible 1"_qs, u"settings 0"_qs, u"width 4140"_qs}));
+              (QStringList{u"visible 1"_s, u"settings 0"_s, u"width 4140"_s}));
     EXPECT_FALSE(editor.settings_ticked());
 }
 
 TEST_F(ParameterEditorTest, FolderButtonsFillTheirBoxAndReopenAtTheReaderDataFolder)
 {
     const std::pair<DoorSlot, QString> buttons[] = {
-        {DoorSlot::reader_data_folder, u"卡機資料存檔路徑選擇"_qs},
-        {DoorSlot::swipe_folder, u"刷卡照相存檔路徑選擇"_qs},
-        {DoorSlot::event_folder, u"事件錄影存檔路徑選擇"_qs},
-        {DoorSlot::fulltime_folder, u"全時錄影存檔路徑選擇"_qs},
+        {DoorSlot::reader_data_folder, u"卡機資料存檔路徑選擇"_s},
+        {DoorSlot::swipe_folder, u"刷卡照相存檔路徑選擇"_s},
+        {DoorSlot::event_folder, u"事件錄影存檔路徑選擇"_s},
+        {DoorSlot::fulltime_folder, u"全時錄影存檔路徑選擇"_s},
     };
     for (const auto &[slot, caption] : buttons) {
         env.chooser_titles.clear();
-        chooser_picks_folder(native(u"rec/video"_qs));
+        chooser_picks_folder(native(u"rec/video"_s));
         editor.choose_folder(slot);
         EXPECT_EQ(env.chooser_titles, QStringList{caption});
-        EXPECT_EQ(editor.text(slot), native(u"rec/video"_qs));
+        EXPECT_EQ(editor.text(slot), native(u"rec/video"_s));
         EXPECT_EQ(editor.request().folder, editor.text(DoorSlot::reader_data_folder));
 
         // Cancelled: the box keeps its text.
         chooser_picks_folder({});
         editor.choose_folder(slot);
-        EXPECT_EQ(editor.text(slot), native(u"rec/video"_qs));
+        EXPECT_EQ(editor.text(slot), native(u"rec/video"_s));
     }
 }
 
 TEST_F(ParameterEditorTest, FolderChooserClosedWithItsCloseBoxChangesNoBox)
 {
-    chooser_picks_folder(native(u"rec"_qs));
+    chooser_picks_folder(native(u"rec"_s));
     editor.choose_folder(DoorSlot::reader_data_folder);
-    ASSERT_EQ(editor.request().folder, native(u"rec"_qs));
+    ASSERT_EQ(editor.request().folder, native(u"rec"_s));
 
     // The close box leaves the request as it was asked.
     env.chooser = [](ChooserRequest &) {};
@@ -545,13 +547,13 @@ TEST_F(ParameterEditorTest, FolderChooserClosedWithItsCloseBoxChangesNoBox)
     EXPECT_EQ(editor.text(DoorSlot::swipe_folder), u"");
     EXPECT_NE(editor.request().mode, chooser_mode::folder);
 
-    chooser_names(u"door1"_qs);
+    chooser_names(u"door1"_s);
     env.chooser = [this, named = env.chooser](ChooserRequest &request) {
         EXPECT_NE(request.mode, chooser_mode::folder);
         named(request);
     };
     editor.open_or_new();
-    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_qs + native(u"door1.zel"_qs));
+    EXPECT_EQ(editor.caption(), u"新增參數檔，檔案名稱："_s + native(u"door1.zel"_s));
 }
 
 TEST_F(ParameterEditorTest, CapacityComesFromTheMeasuredDriveAndTheSlider)
@@ -563,9 +565,9 @@ TEST_F(ParameterEditorTest, CapacityComesFromTheMeasuredDriveAndTheSlider)
 
     // Without a full-time folder the reader data folder's drive is measured.
     env.drive = DriveSpace{20480000000, 10485760000};
-    chooser_picks_folder(native(u"rec"_qs));
+    chooser_picks_folder(native(u"rec"_s));
     editor.choose_folder(DoorSlot::reader_data_folder);
-    EXPECT_EQ(env.measured.last(), native(u"rec"_qs));
+    EXPECT_EQ(env.measured.last(), native(u"rec"_s));
     EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20000MB");
     EXPECT_EQ(editor.capacity_text(), u"錄影容量：2560MB");
     EXPECT_EQ(editor.shown().value(DoorSlot::rec_capacity_mb).to_token(), u"2560");
@@ -575,19 +577,19 @@ TEST_F(ParameterEditorTest, CapacityComesFromTheMeasuredDriveAndTheSlider)
 
     // A drive that cannot be measured leaves the figures as they were.
     env.drive.reset();
-    chooser_picks_folder(native(u"rec/video"_qs));
+    chooser_picks_folder(native(u"rec/video"_s));
     editor.choose_folder(DoorSlot::fulltime_folder);
-    EXPECT_EQ(env.measured.last(), native(u"rec/video"_qs));
+    EXPECT_EQ(env.measured.last(), native(u"rec/video"_s));
     EXPECT_EQ(editor.space_text(), u"可用 / 總空間容量：5120/20000MB");
 }
 
 TEST_F(ParameterEditorTest, AutoSetupMakesTheFourFoldersUnderTheChosenOne)
 {
     editor.auto_setup_folders();
-    EXPECT_EQ(env.shown, QStringList{u"安裝位置尚未輸入資料"_qs});
+    EXPECT_EQ(env.shown, QStringList{u"安裝位置尚未輸入資料"_s});
     EXPECT_TRUE(env.chooser_titles.isEmpty());
 
-    editor.set_text(DoorSlot::location, u"Gate"_qs);
+    editor.set_text(DoorSlot::location, u"Gate"_s);
     env.answers = {false};
     editor.auto_setup_folders();
     EXPECT_EQ(env.asked.size(), 1);
@@ -596,56 +598,56 @@ TEST_F(ParameterEditorTest, AutoSetupMakesTheFourFoldersUnderTheChosenOne)
 
     env.answers = {true};
     env.drive = DriveSpace{20480000000, 10485760000};
-    chooser_picks_folder(native(u"rec"_qs) + QDir::separator());
+    chooser_picks_folder(native(u"rec"_s) + QDir::separator());
     editor.auto_setup_folders();
-    EXPECT_EQ(env.chooser_titles, QStringList{u"資料夾自動設定"_qs});
+    EXPECT_EQ(env.chooser_titles, QStringList{u"資料夾自動設定"_s});
     const std::pair<DoorSlot, QString> made[] = {
-        {DoorSlot::reader_data_folder, u"rec/Gate"_qs},
-        {DoorSlot::swipe_folder, u"rec/Gate/CardImage"_qs},
-        {DoorSlot::fulltime_folder, u"rec/Gate/Video"_qs},
-        {DoorSlot::event_folder, u"rec/Gate/EventRec"_qs},
+        {DoorSlot::reader_data_folder, u"rec/Gate"_s},
+        {DoorSlot::swipe_folder, u"rec/Gate/CardImage"_s},
+        {DoorSlot::fulltime_folder, u"rec/Gate/Video"_s},
+        {DoorSlot::event_folder, u"rec/Gate/EventRec"_s},
     };
     for (const auto &[slot, folder] : made) {
         EXPECT_EQ(editor.text(slot), native(folder));
         EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder.toStdString();
     }
-    EXPECT_EQ(env.measured.last(), native(u"rec/Gate/Video"_qs));
+    EXPECT_EQ(env.measured.last(), native(u"rec/Gate/Video"_s));
 }
 
 TEST_F(ParameterEditorTest, AutoSetupCreatesOneLevelOnlyAndSaysWhenItCannot)
 {
-    editor.set_text(DoorSlot::location, u"Gate"_qs);
-    editor.set_text(DoorSlot::swipe_folder, u"kept"_qs);
+    editor.set_text(DoorSlot::location, u"Gate"_s);
+    editor.set_text(DoorSlot::swipe_folder, u"kept"_s);
     env.answers = {true};
-    chooser_picks_folder(native(u"missing"_qs));
+    chooser_picks_folder(native(u"missing"_s));
     editor.auto_setup_folders();
-    EXPECT_EQ(env.shown, QStringList{u"資料夾建立失敗："_qs + native(u"missing/Gate"_qs)});
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"missing"_qs)));
+    EXPECT_EQ(env.shown, QStringList{u"資料夾建立失敗："_s + native(u"missing/Gate"_s)});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"missing"_s)));
     EXPECT_EQ(editor.text(DoorSlot::swipe_folder), u"kept");
 
     // A location that is not a folder name never reaches the chooser.
     env.shown.clear();
     env.chooser_titles.clear();
-    editor.set_text(DoorSlot::location, u".."_qs);
+    editor.set_text(DoorSlot::location, u".."_s);
     editor.auto_setup_folders();
-    EXPECT_EQ(env.shown, QStringList{u"安裝位置含有不可用於資料夾名稱的字元"_qs});
+    EXPECT_EQ(env.shown, QStringList{u"安裝位置含有不可用於資料夾名稱的字元"_s});
     EXPECT_TRUE(env.chooser_titles.isEmpty());
 }
 
 TEST_F(ParameterEditorTest, OutsideProgramsAndWebPages)
 {
-    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_qs);
-    editor.set_text(DoorSlot::video_port, u"8080"_qs);
-    editor.set_text(DoorSlot::reader_ip, u"10.0.0.9"_qs);
+    editor.set_text(DoorSlot::video_ip, u"10.0.0.5"_s);
+    editor.set_text(DoorSlot::video_port, u"8080"_s);
+    editor.set_text(DoorSlot::reader_ip, u"10.0.0.9"_s);
 
     editor.search_video_servers();
     editor.search_reader_servers();
-    EXPECT_EQ(env.started, (QStringList{u"ipsetter"_qs, u"readerfinder"_qs}));
+    EXPECT_EQ(env.started, (QStringList{u"ipsetter"_s, u"readerfinder"_s}));
     EXPECT_TRUE(env.shown.isEmpty());
     editor.open_video_server_page();
     editor.open_reader_server_page();
-    EXPECT_EQ(env.pages, (QStringList{u"http://10.0.0.5:8080"_qs, u"http://10.0.0.9"_qs}));
-    EXPECT_EQ(preview.calls, (QStringList{u"disconnect"_qs, u"disconnect"_qs}));
+    EXPECT_EQ(env.pages, (QStringList{u"http://10.0.0.5:8080"_s, u"http://10.0.0.9"_s}));
+    EXPECT_EQ(preview.calls, (QStringList{u"disconnect"_s, u"disconnect"_s}));
 
     // No port typed: the server's own page on the default port.
     editor.set_text(DoorSlot::video_port, {});
@@ -653,26 +655,26 @@ TEST_F(ParameterEditorTest, OutsideProgramsAndWebPages)
     EXPECT_EQ(env.pages.size(), 3);
     EXPECT_TRUE(env.shown.isEmpty());
 
-    env.program_error = u"找不到程式 /opt/readerfinder"_qs;
+    env.program_error = u"找不到程式 /opt/readerfinder"_s;
     editor.search_reader_servers();
     EXPECT_EQ(env.shown, QStringList{env.program_error});
 
     // Whatever is typed only ever becomes a web address, or a refusal.
     env.shown.clear();
     editor.set_internet(true);
-    editor.set_text(DoorSlot::reader_ip, u"bad host\"&calc"_qs);
+    editor.set_text(DoorSlot::reader_ip, u"bad host\"&calc"_s);
     editor.open_reader_server_page();
     EXPECT_EQ(env.pages.size(), 3);
-    EXPECT_EQ(env.shown, QStringList{u"無法開啟網頁：http://bad host\"&calc"_qs});
+    EXPECT_EQ(env.shown, QStringList{u"無法開啟網頁：http://bad host\"&calc"_s});
 }
 
 TEST_F(ParameterEditorTest, OpenOrNewAsksOnlyAfterANewFileWasNamed)
 {
-    chooser_names(u"door1"_qs);
+    chooser_names(u"door1"_s);
     editor.file_select_process();
     env.answers = {false};
     editor.open_or_new();
-    EXPECT_EQ(env.asked, QStringList{u"資料尚未存檔，要繼續?"_qs});
+    EXPECT_EQ(env.asked, QStringList{u"資料尚未存檔，要繼續?"_s});
     EXPECT_EQ(env.chooser_titles.size(), 1);
 
     // Cancelled in the chooser: nothing changes.
@@ -704,7 +706,7 @@ TEST(DriveSpaceTest, FiguresAndTheDriveOfAFolderStillToBeMade)
     ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(measure_drive_space({}));
     const std::optional<DriveSpace> here = measure_drive_space(dir.path());
-    const std::optional<DriveSpace> later = measure_drive_space(dir.filePath(u"a/b"_qs));
+    const std::optional<DriveSpace> later = measure_drive_space(dir.filePath(u"a/b"_s));
     ASSERT_TRUE(here && later);
     EXPECT_GT(here->total_bytes, 0);
     EXPECT_EQ(later->total_bytes, here->total_bytes);

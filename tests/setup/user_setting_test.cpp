@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -76,33 +78,33 @@ TEST_F(UserSettingTest, StartsWithTheVideoTabAndTheInitialValues)
     EXPECT_FALSE(find<QRadioButton>(u"output_special")->isEnabled());
 
     form.start();
-    EXPECT_EQ(env.chooser_titles, QStringList{u"使用者參數檔載入"_qs});
+    EXPECT_EQ(env.chooser_titles, QStringList{u"使用者參數檔載入"_s});
 }
 
 TEST_F(UserSettingTest, TypedKeysPassTheBoxFilters)
 {
     form.show();
     // Letters refused, a sixth digit too.
-    QTest::keyClicks(box(u"video_port"), u"1a234567"_qs);
+    QTest::keyClicks(box(u"video_port"), u"1a234567"_s);
     EXPECT_EQ(box(u"video_port")->text(), u"12345");
-    QTest::keyClicks(box(u"video_ip"), u"10.a0"_qs);
+    QTest::keyClicks(box(u"video_ip"), u"10.a0"_s);
     EXPECT_EQ(box(u"video_ip")->text(), u"10.0");
     find<QCheckBox>(u"internet")->click();
-    QTest::keyClicks(box(u"video_ip"), u"x"_qs);
+    QTest::keyClicks(box(u"video_ip"), u"x"_s);
     EXPECT_EQ(box(u"video_ip")->text(), u"10.0x");
     QTest::keyClick(box(u"video_ip"), Qt::Key_Backspace);
     EXPECT_EQ(box(u"video_ip")->text(), u"10.0");
-    QTest::keyClicks(box(u"location"), u"Gate,1."_qs);
+    QTest::keyClicks(box(u"location"), u"Gate,1."_s);
     EXPECT_EQ(box(u"location")->text(), u"Gate1");
 
     box(u"video_port")->clear();
-    QTest::keyClicks(box(u"video_port"), u"70000"_qs);
+    QTest::keyClicks(box(u"video_port"), u"70000"_s);
     EXPECT_EQ(box(u"video_port")->text(), u"");
     EXPECT_EQ(find<QLabel>(u"message_line")->text(),
               u"Input card machine password, less than 65536 ");
     EXPECT_EQ(env.beeps, 1);
 
-    QTest::keyClicks(box(u"reader_station"), u"5"_qs);
+    QTest::keyClicks(box(u"reader_station"), u"5"_s);
     EXPECT_TRUE(box(u"reader_ip")->isEnabled());
 }
 
@@ -129,14 +131,14 @@ TEST_F(UserSettingTest, PastedTextPassesTheBoxFiltersAsAWhole)
         const char16_t *shown;
     };
     const Case cases[] = {
-        {u"video_port", DoorSlot::video_port, u"12a45"_qs, u""},  // a letter among digits
-        {u"video_port", DoorSlot::video_port, u"123456"_qs, u""}, // one digit too many
-        {u"video_port", DoorSlot::video_port, u"8080"_qs, u"8080"},
-        {u"location", DoorSlot::location, u"Gate,1"_qs, u""},
-        {u"location", DoorSlot::location, u"Gate\n2"_qs, u""}, // a line break no key puts in
-        {u"location", DoorSlot::location, u"大門"_qs, u"大門"},
-        {u"video_ip", DoorSlot::video_ip, u"10.0.0.x"_qs, u""},
-        {u"reader_station", DoorSlot::reader_station, u"12"_qs, u"12"},
+        {u"video_port", DoorSlot::video_port, u"12a45"_s, u""},  // a letter among digits
+        {u"video_port", DoorSlot::video_port, u"123456"_s, u""}, // one digit too many
+        {u"video_port", DoorSlot::video_port, u"8080"_s, u"8080"},
+        {u"location", DoorSlot::location, u"Gate,1"_s, u""},
+        {u"location", DoorSlot::location, u"Gate\n2"_s, u""}, // a line break no key puts in
+        {u"location", DoorSlot::location, u"大門"_s, u"大門"},
+        {u"video_ip", DoorSlot::video_ip, u"10.0.0.x"_s, u""},
+        {u"reader_station", DoorSlot::reader_station, u"12"_s, u"12"},
     };
     for (const auto &paste : {std::function<void(QLineEdit *)>(paste_keys),
                               std::function<void(QLineEdit *)>(paste_menu)}) {
@@ -154,7 +156,7 @@ TEST_F(UserSettingTest, PastedTextPassesTheBoxFiltersAsAWhole)
 TEST_F(UserSettingTest, ControlsFollowTheirOptionsAndTabs)
 {
     form.show();
-    QTest::keyClicks(box(u"reader_station"), u"2"_qs);
+    QTest::keyClicks(box(u"reader_station"), u"2"_s);
     auto *alarm = find<QCheckBox>(u"alarm_output");
     alarm->click();
     find<QRadioButton>(u"output_reader_alarm")->click();
@@ -184,7 +186,7 @@ TEST_F(UserSettingTest, OpenedFileFillsTheControlsAndSaveWritesThem)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = QDir::toNativeSeparators(dir.path());
-    const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_qs));
+    const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_s));
     const QByteArray quoted_folder = '"' + folder.toUtf8() + "\"\r\n";
     const QByteArray file = "\"\xa4\x6a\xaa\xf9\"\r\n\"10.0.0.5\"\r\n\"8080\"\r\n\"1\"\r\n\"\"\r\n"
                             "\"\"\r\n\"7\"\r\n\"10.0.0.9\"\r\n\"4001\"\r\n\"\"\r\n2\r\n\"Bell\"\r\n"
@@ -202,7 +204,7 @@ TEST_F(UserSettingTest, OpenedFileFillsTheControlsAndSaveWritesThem)
     form.show();
     form.start();
 
-    EXPECT_EQ(form.windowTitle(), u"參數載入："_qs + path);
+    EXPECT_EQ(form.windowTitle(), u"參數載入："_s + path);
     EXPECT_EQ(box(u"location")->text(), u"大門");
     EXPECT_EQ(box(u"video_port")->text(), u"8080");
     EXPECT_EQ(box(u"special_name")->text(), u"Bell");
@@ -231,7 +233,7 @@ TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_qs));
+    const QString path = QDir::toNativeSeparators(dir.filePath(u"door.zel"_s));
     const QByteArray folder = '"' + QDir::toNativeSeparators(dir.path()).toUtf8() + '"';
     // Slot 8, the reader port, holds seven characters; slot 4 is the video user.
     const auto door_file = [&](const QByteArray &user, const QByteArray &port) -> QByteArray {
@@ -282,11 +284,11 @@ TEST_F(UserSettingTest, ValueLongerThanItsBoxLimitIsShownAndSavedWhole)
 
     // Typing past the limit is still refused; an edit changes the whole value.
     port->end(false);
-    QTest::keyClicks(port, u"9"_qs);
+    QTest::keyClicks(port, u"9"_s);
     EXPECT_EQ(port->text(), u"0004001");
     QTest::keyClick(port, Qt::Key_Backspace);
     EXPECT_EQ(port->text(), u"000400");
-    QTest::keyClicks(box(u"video_user"), u"admin"_qs);
+    QTest::keyClicks(box(u"video_user"), u"admin"_s);
 
     env.answers = {true};
     find<QPushButton>(u"save_button")->click();
@@ -299,13 +301,13 @@ TEST_F(UserSettingTest, PreviewShowsTheVideoServersPictureAndItsMotionWindows)
     VideoServerSimulator simulator;
     QString error;
     VideoServer *server = simulator.add_server(
-        {u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}}, &error);
+        {u"Door"_s, 0, "mp4v", QSize(176, 144), 5, u"admin"_s, u"pw"_s, {}}, &error);
     ASSERT_TRUE(server) << error.toStdString();
     form.show();
-    box(u"video_ip")->setText(u"127.0.0.1"_qs);
+    box(u"video_ip")->setText(u"127.0.0.1"_s);
     box(u"video_port")->setText(QString::number(server->port()));
-    box(u"video_user")->setText(u"admin"_qs);
-    box(u"video_password")->setText(u"pw"_qs);
+    box(u"video_user")->setText(u"admin"_s);
+    box(u"video_password")->setText(u"pw"_s);
     find<QPushButton>(u"connect_button")->click();
 
     auto *view = find<LiveVideoView>(u"preview");
@@ -333,19 +335,19 @@ TEST(UserSettingOwnEnvironment, TellsAndAsksThroughThePrompts)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = QDir::toNativeSeparators(dir.path());
-    const QString path = QDir::toNativeSeparators(dir.filePath(u"short.zel"_qs));
+    const QString path = QDir::toNativeSeparators(dir.filePath(u"short.zel"_s));
     testing::write_bytes(path, "\"Gate\"\r\n");
     testing::ScriptedPrompts prompts;
     User_Setting form;
     form.show();
     form.open(path);
-    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_qs});
-    EXPECT_EQ(form.windowTitle(), u"參數載入："_qs + path + u" 不正確參數檔");
+    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_s});
+    EXPECT_EQ(form.windowTitle(), u"參數載入："_s + path + u" 不正確參數檔");
 
     for (const char16_t *name : {u"reader_data_folder", u"swipe_folder", u"event_folder"})
         form.findChild<QLineEdit *>(QString::fromUtf16(name))->setText(folder);
     prompts.yes_no_answers = {true};
-    form.findChild<QPushButton *>(u"save_button"_qs)->click();
+    form.findChild<QPushButton *>(u"save_button"_s)->click();
     EXPECT_EQ(prompts.asked, QStringList{ParameterEditor::kSavedQuestion});
     EXPECT_EQ(form.windowTitle(), u"參數設定");
     EXPECT_EQ(testing::read_bytes(path).count("\r\n"), kDoorSlotCount);

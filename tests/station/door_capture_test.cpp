@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -26,25 +28,25 @@ class DoorCaptureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server_ = simulator_.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+        server_ = simulator_.add_server({u"Gate"_s, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
         ASSERT_TRUE(server_);
         QObject::connect(server_, &VideoServer::exchange,
                          [this](const QString &line) { exchanges_.append(line); });
         const QString root = dir_.path();
         for (const char16_t *folder : {u"/data", u"/swipe", u"/event", u"/full"})
             QDir().mkpath(root + QString::fromUtf16(folder));
-        params_.set_text(DoorSlot::location, u"Gate"_qs);
-        params_.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        params_.set_text(DoorSlot::location, u"Gate"_s);
+        params_.set_text(DoorSlot::video_ip, u"127.0.0.1"_s);
         params_.set_text(DoorSlot::video_port, QString::number(server_->port()));
-        params_.set_text(DoorSlot::video_channel, u"1"_qs);
-        params_.set_text(DoorSlot::reader_data_folder, root + u"/data"_qs);
+        params_.set_text(DoorSlot::video_channel, u"1"_s);
+        params_.set_text(DoorSlot::reader_data_folder, root + u"/data"_s);
         params_.set_number(DoorSlot::swipe_capture_enabled, 1);
-        params_.set_text(DoorSlot::swipe_folder, root + u"/swipe"_qs);
+        params_.set_text(DoorSlot::swipe_folder, root + u"/swipe"_s);
         params_.set_number(DoorSlot::event_rec_enabled, 1);
-        params_.set_text(DoorSlot::event_folder, root + u"/event"_qs);
+        params_.set_text(DoorSlot::event_folder, root + u"/event"_s);
         params_.set_number(DoorSlot::rec_seconds, 0);
         params_.set(DoorSlot::swipe_photo, FieldValue::boolean(false));
-        params_.set_text(DoorSlot::fulltime_folder, root + u"/full"_qs);
+        params_.set_text(DoorSlot::fulltime_folder, root + u"/full"_s);
         capture_ = std::make_unique<DoorCapture>(params_, vita_, vita2_);
     }
 
@@ -92,7 +94,7 @@ protected:
     {
         QString error;
         const auto database = RecordingDatabase::open(folder, false, &error);
-        const auto location = database ? database->open_location(u"Gate"_qs, &error) : std::nullopt;
+        const auto location = database ? database->open_location(u"Gate"_s, &error) : std::nullopt;
         const auto listed =
             location ? location->intervals(0, Period{0, UINT32_MAX}, &error) : std::nullopt;
         EXPECT_TRUE(listed) << error.toStdString();
@@ -101,7 +103,7 @@ protected:
 
     int still_requests() const
     {
-        return int(exchanges_.filter(u"<- GET /cgi-bin/video.jpg"_qs).size());
+        return int(exchanges_.filter(u"<- GET /cgi-bin/video.jpg"_s).size());
     }
 
     static void expect_jpeg_of_the_server(const QString &path)
@@ -129,31 +131,31 @@ protected:
 
 TEST_F(DoorCaptureTest, CardPhotosAreFiveOneSecondApartOrOneByChoice)
 {
-    const QString prefix = dir_.path() + u"/swipe/0004212345-240307-140509-"_qs;
-    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
+    const QString prefix = dir_.path() + u"/swipe/0004212345-240307-140509-"_s;
+    capture_->start_rec(u"C"_s, u"0004212345"_s);
     EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecRed);
-    expect_jpeg_of_the_server(prefix + u"5.jpg"_qs);
+    expect_jpeg_of_the_server(prefix + u"5.jpg"_s);
     for (int n = 4; n >= 1; --n) {
-        EXPECT_FALSE(QFileInfo::exists(prefix + QString::number(n) + u".jpg"_qs)) << n;
+        EXPECT_FALSE(QFileInfo::exists(prefix + QString::number(n) + u".jpg"_s)) << n;
         clock_.advance_ms(1000);
         capture_->photo_tick();
-        expect_jpeg_of_the_server(prefix + QString::number(n) + u".jpg"_qs);
+        expect_jpeg_of_the_server(prefix + QString::number(n) + u".jpg"_s);
     }
     EXPECT_TRUE(capture_->photo_timer_running());
     capture_->photo_tick();
     EXPECT_FALSE(capture_->photo_timer_running());
     EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
-    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_qs).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_s).entryList(QDir::Files).size(), 5);
 
     params_.set(DoorSlot::swipe_photo, FieldValue::boolean(true));
-    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
-    expect_jpeg_of_the_server(dir_.path() + u"/swipe/0004212345-240307-140513-C.jpg"_qs);
+    capture_->start_rec(u"C"_s, u"0004212345"_s);
+    expect_jpeg_of_the_server(dir_.path() + u"/swipe/0004212345-240307-140513-C.jpg"_s);
     EXPECT_FALSE(capture_->photo_timer_running());
 
     // Without swipe captures a card takes no photo.
     params_.set_number(DoorSlot::swipe_capture_enabled, 0);
     const int requests = still_requests();
-    capture_->start_rec(u"C"_qs, u"0000000000"_qs);
+    capture_->start_rec(u"C"_s, u"0000000000"_s);
     QTest::qWait(50);
     EXPECT_EQ(still_requests(), requests);
 }
@@ -163,20 +165,20 @@ TEST_F(DoorCaptureTest, SnapshotsComeFromTheControlWhenActiveElseOverHttpAndFail
     connect_stream();
     capture_->activate();
     frames(5); // the next key frame
-    const QString live = dir_.filePath(u"live.jpg"_qs);
+    const QString live = dir_.filePath(u"live.jpg"_s);
     capture_->SnapShot(live);
     EXPECT_TRUE(QFileInfo::exists(live)); // written at once, from the picture on screen
     EXPECT_EQ(still_requests(), 0);
     expect_jpeg_of_the_server(live);
 
     capture_->deactivate();
-    const QString still = dir_.filePath(u"still.jpg"_qs);
+    const QString still = dir_.filePath(u"still.jpg"_s);
     capture_->SnapShot(still);
     expect_jpeg_of_the_server(still);
     EXPECT_EQ(still_requests(), 1);
 
     server_->set_fault(VideoServerFault::refuse);
-    const QString none = dir_.filePath(u"none.jpg"_qs);
+    const QString none = dir_.filePath(u"none.jpg"_s);
     capture_->SnapShot(none);
     QTest::qWait(200);
     EXPECT_FALSE(QFileInfo::exists(none));
@@ -192,7 +194,7 @@ TEST_F(DoorCaptureTest, StillPicturesOfAnInactivePanelSkipATickWhileBusy)
     ASSERT_TRUE(changed.wait(wait_ms));
     EXPECT_EQ(still_requests(), 1);
     EXPECT_EQ(capture_->still().size(), QSize(160, 120));
-    EXPECT_EQ(capture_->still_stamp(), u"2024/03/07 14:05:09"_qs);
+    EXPECT_EQ(capture_->still_stamp(), u"2024/03/07 14:05:09"_s);
     // The panel's size for stills: the next one comes at it.
     capture_->set_still_size(QSize(103, 62));
     capture_->still_tick();
@@ -208,14 +210,13 @@ TEST_F(DoorCaptureTest, StillPicturesOfAnInactivePanelSkipATickWhileBusy)
 TEST(PictureFromBytes, LoadsAtItsOwnSizeOrAtTheGivenOne)
 {
     QTemporaryDir dir;
-    const QString jpeg = dir.filePath(u"still.jpg"_qs);
-    ASSERT_EQ(
-        testing::run_tool(u"ffmpeg"_qs, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
-                                         u"color=c=red:s=352x240"_qs, u"-vf"_qs,
-                                         u"drawbox=x=176:y=0:w=176:h=240:color=blue:t=fill"_qs,
-                                         u"-frames:v"_qs, u"1"_qs, u"-y"_qs, jpeg})
-            .exit_code,
-        0);
+    const QString jpeg = dir.filePath(u"still.jpg"_s);
+    ASSERT_EQ(testing::run_tool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                              u"color=c=red:s=352x240"_s, u"-vf"_s,
+                                              u"drawbox=x=176:y=0:w=176:h=240:color=blue:t=fill"_s,
+                                              u"-frames:v"_s, u"1"_s, u"-y"_s, jpeg})
+                  .exit_code,
+              0);
     QFile file(jpeg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -251,16 +252,16 @@ TEST_F(DoorCaptureTest, AnEventClipLastsFiveSecondsWhenNoneIsSetAndIsFiledByDate
 {
     connect_stream();
     frames(4); // to a key frame
-    capture_->start_rec(u"R"_qs, {});
+    capture_->start_rec(u"R"_s, {});
     EXPECT_TRUE(capture_->rec_active());
     // A second event while recording records nothing new.
-    capture_->start_rec(u"D"_qs, {});
+    capture_->start_rec(u"D"_s, {});
     frames(5 * 7);
     EXPECT_FALSE(capture_->rec_active());
     const QString filed = capture_->last_filed_clip();
-    EXPECT_TRUE(QFileInfo(filed).fileName().endsWith(u"-R.hgd"_qs)) << qPrintable(filed);
-    EXPECT_TRUE(QFileInfo(filed).fileName().startsWith(u"240307-1405"_qs)) << qPrintable(filed);
-    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QFileInfo(filed).fileName().endsWith(u"-R.hgd"_s)) << qPrintable(filed);
+    EXPECT_TRUE(QFileInfo(filed).fileName().startsWith(u"240307-1405"_s)) << qPrintable(filed);
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_s).entryList(QDir::Files).size(), 1);
     ClipReader reader;
     ASSERT_TRUE(reader.open(filed)) << reader.error().toStdString();
     const ClipScan scan = reader.scan();
@@ -274,7 +275,7 @@ TEST_F(DoorCaptureTest, AStreamCutMidClipFilesTheClipAndTheNextEventRecordsAgain
 {
     connect_stream();
     frames(4);
-    capture_->start_rec(u"M"_qs, {});
+    capture_->start_rec(u"M"_s, {});
     frames(10);
     QSignalSpy failed(&vita_, &LiveVideoCtrl::connect_failed);
     QSignalSpy messages(capture_.get(), &DoorCapture::message);
@@ -282,13 +283,13 @@ TEST_F(DoorCaptureTest, AStreamCutMidClipFilesTheClipAndTheNextEventRecordsAgain
     ASSERT_TRUE(failed.wait(wait_ms));
     EXPECT_EQ(messages.first().at(0).toString(), DoorCapture::kConnectFailed);
     EXPECT_FALSE(capture_->rec_active());
-    EXPECT_TRUE(capture_->last_filed_clip().endsWith(u"-M.hgd"_qs));
+    EXPECT_TRUE(capture_->last_filed_clip().endsWith(u"-M.hgd"_s));
 
     vita_.connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_->stream_count() == 1; }, wait_ms));
     frames(1); // a key frame: the server waits for one
     clock_.advance_ms(1000);
-    capture_->start_rec(u"P"_qs, {});
+    capture_->start_rec(u"P"_s, {});
     EXPECT_TRUE(capture_->rec_active());
     frames(6); // from the next key frame on
     // A stream that stalls without closing: the clip is filed once it is overdue.
@@ -296,7 +297,7 @@ TEST_F(DoorCaptureTest, AStreamCutMidClipFilesTheClipAndTheNextEventRecordsAgain
     clock_.advance_ms(5000 + DoorCapture::kClipGraceMs);
     capture_->clip_watch_tick();
     EXPECT_FALSE(capture_->rec_active());
-    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_s).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DoorCaptureTest, DoorbellHighRecordsARClipLowOnlyTellsAndTheOutputFollowsSetDo)
@@ -310,16 +311,16 @@ TEST_F(DoorCaptureTest, DoorbellHighRecordsARClipLowOnlyTellsAndTheOutputFollows
     EXPECT_TRUE(bell.first().at(0).toBool());
     EXPECT_EQ(pop_up.size(), 1);
     EXPECT_TRUE(capture_->rec_active());
-    EXPECT_EQ(capture_->read_di(1), u"H"_qs);
+    EXPECT_EQ(capture_->read_di(1), u"H"_s);
     server_->set_input(1, false);
     frames(1);
     ASSERT_EQ(bell.size(), 2);
     EXPECT_FALSE(bell.last().at(0).toBool());
     EXPECT_EQ(pop_up.size(), 1);
 
-    capture_->set_do(true, u"1"_qs);
+    capture_->set_do(true, u"1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == true; }, wait_ms));
-    capture_->set_do(false, u"1"_qs);
+    capture_->set_do(false, u"1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server_->output(1) == false; }, wait_ms));
 }
 
@@ -339,12 +340,12 @@ TEST_F(DoorCaptureTest, FullTimeRecordingGrowsWithTheStreamAndTheRecClickTurnsIt
     EXPECT_FALSE(capture_->fulltime());
     EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
     EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOff);
-    EXPECT_EQ(sounds.last().at(0).toString(), u"computer_beep3.wav"_qs);
+    EXPECT_EQ(sounds.last().at(0).toString(), u"computer_beep3.wav"_s);
     frames(5); // not recorded
 
     QString error;
-    const auto gate = RecordingDatabase::open(dir_.path() + u"/full"_qs, false, &error)
-                          ->open_location(u"Gate"_qs, &error);
+    const auto gate = RecordingDatabase::open(dir_.path() + u"/full"_s, false, &error)
+                          ->open_location(u"Gate"_s, &error);
     ASSERT_TRUE(gate) << error.toStdString();
     const auto entries = gate->entries(0, &error);
     ASSERT_TRUE(entries && entries->size() == 1);
@@ -396,7 +397,7 @@ TEST_F(DoorCaptureTest, ALostStreamIsTriedAgainBackingOffAndEverythingResumesWhe
     EXPECT_TRUE(capture_->still_timer_running());
     EXPECT_TRUE(capture_->fulltime());
     capture_->Label6_Click(0); // commits the file being written
-    const QList<TimeInterval> recorded = intervals(dir_.path() + u"/full"_qs);
+    const QList<TimeInterval> recorded = intervals(dir_.path() + u"/full"_s);
     ASSERT_EQ(recorded.size(), 2); // before and after the outage, with a gap between
     EXPECT_GT(recorded[1].period.start, recorded[0].period.end + 60);
 
@@ -427,7 +428,7 @@ TEST_F(DoorCaptureTest, APhotoIsNeverAStaleLivePictureAndAMissingOneIsToldOnce)
     frames(5); // a key frame: a live picture
     // No picture for over a second: the photo is the server's still, not the old picture.
     clock_.advance_ms(DoorCapture::kFreshPictureMs + 500);
-    const QString photo = dir_.filePath(u"late.jpg"_qs);
+    const QString photo = dir_.filePath(u"late.jpg"_s);
     capture_->SnapShot(photo);
     expect_jpeg_of_the_server(photo);
     EXPECT_EQ(still_requests(), 1);
@@ -436,13 +437,13 @@ TEST_F(DoorCaptureTest, APhotoIsNeverAStaleLivePictureAndAMissingOneIsToldOnce)
     QSignalSpy messages(capture_.get(), &DoorCapture::message);
     server_->set_fault(VideoServerFault::refuse);
     server_->drop_connections();
-    capture_->start_rec(u"C"_qs, u"0004212345"_qs);
+    capture_->start_rec(u"C"_s, u"0004212345"_s);
     for (int n = 0; n < 5; ++n) {
         clock_.advance_ms(1000);
         capture_->photo_tick();
     }
     QTest::qWait(300);
-    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_qs).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(dir_.path() + u"/swipe"_s).entryList(QDir::Files).size(), 0);
     const auto told = std::count_if(messages.begin(), messages.end(), [](const QList<QVariant> &m) {
         return m.at(0).toString() == DoorCapture::kNoPhoto;
     });
@@ -454,10 +455,10 @@ TEST_F(DoorCaptureTest, AnEventClipHoldsOnlyItsOwnPacketsAndNothingIsFiledWithou
     // An earlier run filed a clip from temp0 and left it there.
     connect_stream();
     frames(4);
-    capture_->start_rec(u"D"_qs, {});
+    capture_->start_rec(u"D"_s, {});
     frames(5 * 7);
     ASSERT_FALSE(capture_->last_filed_clip().isEmpty());
-    ASSERT_TRUE(QFileInfo::exists(dir_.path() + u"/data/temp0"_qs));
+    ASSERT_TRUE(QFileInfo::exists(dir_.path() + u"/data/temp0"_s));
 
     // The station starts again with the camera down, and an event comes.
     server_->set_fault(VideoServerFault::refuse);
@@ -465,15 +466,15 @@ TEST_F(DoorCaptureTest, AnEventClipHoldsOnlyItsOwnPacketsAndNothingIsFiledWithou
     capture_ = std::make_unique<DoorCapture>(params_, vita_, vita2_);
     QSignalSpy messages(capture_.get(), &DoorCapture::message);
     capture_->set_up();
-    EXPECT_FALSE(QFileInfo::exists(dir_.path() + u"/data/temp0"_qs));
+    EXPECT_FALSE(QFileInfo::exists(dir_.path() + u"/data/temp0"_s));
     clock_.advance_ms(1000);
-    capture_->start_rec(u"P"_qs, {});
+    capture_->start_rec(u"P"_s, {});
     ASSERT_TRUE(capture_->rec_active());
     clock_.advance_ms(5000 + DoorCapture::kClipGraceMs);
     capture_->clip_watch_tick();
     EXPECT_FALSE(capture_->rec_active());
     EXPECT_TRUE(capture_->last_filed_clip().isEmpty());
-    EXPECT_EQ(QDir(dir_.path() + u"/event"_qs).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir_.path() + u"/event"_s).entryList(QDir::Files).size(), 1);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kNoClip);
 }
@@ -484,7 +485,7 @@ TEST_F(DoorCaptureTest, AnEventClipAcrossTheHourIsFiledWhole)
     params_.set_number(DoorSlot::rec_seconds, 12);
     connect_stream();
     frames(4); // to a key frame
-    capture_->start_rec(u"D"_qs, {});
+    capture_->start_rec(u"D"_s, {});
     frames(5 * 16);
     ASSERT_FALSE(capture_->rec_active());
     ClipReader reader;
@@ -507,9 +508,9 @@ TEST_F(DoorCaptureTest, AnEventClipAcrossTheHourIsFiledWhole)
 TEST_F(DoorCaptureTest, FullTimeRecordingThatCannotStartSaysWhyStaysGreyAndIsTriedAgain)
 {
     // A file where the folder should be: no database can be made there, even as root.
-    const QString blocked = dir_.path() + u"/full/blocked"_qs;
+    const QString blocked = dir_.path() + u"/full/blocked"_s;
     QFile(blocked).open(QIODevice::WriteOnly);
-    params_.set_text(DoorSlot::fulltime_folder, blocked + u"/db"_qs);
+    params_.set_text(DoorSlot::fulltime_folder, blocked + u"/db"_s);
     params_.set_number(DoorSlot::fulltime_rec_enabled, 1);
     QSignalSpy messages(capture_.get(), &DoorCapture::message);
     connect_stream();

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -44,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_qs));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_s));
         sim.set_trace(false);
         // 陳大文, allowed at stations 1 to 16, no in/out flags yet.
         testing::write_bytes(cards.path(), "\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"1"
@@ -60,9 +62,9 @@ protected:
             DoorParameters params = DoorParameters::new_file_defaults();
             params.set_text(DoorSlot::location, QStringLiteral("門%1").arg(i));
             params.set_text(DoorSlot::reader_station, QString::number(i + 1));
-            params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+            params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
             params.set_text(DoorSlot::reader_port, QString::number(port));
-            params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
+            params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_s));
             params.set_number(DoorSlot::one_in_one_out, 0);
             state.last_door = i;
             state.current_parameter_file = dir.filePath(QStringLiteral("d%1.zel").arg(i));
@@ -115,17 +117,17 @@ TEST_F(DoorsEndToEnd, ASwipeAtEveryDoorInOneSecondOpensEveryDoor)
         "\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n";
     const QByteArray monthly_line =
         "\"3 7\",\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n";
-    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_qs)),
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_s)),
               daily_line.repeated(kDoors));
-    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3.txt"_qs)),
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3.txt"_s)),
               monthly_line.repeated(kDoors));
 
     for (int i = 0; i < kDoors; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(sim.stats(ports[i])->relay_ons, 1);
-        EXPECT_EQ(videos[i]->captures, QStringList{u"C 0004212345"_qs});
+        EXPECT_EQ(videos[i]->captures, QStringList{u"C 0004212345"_s});
         const QString message = panels[i]->message();
-        const QString prefix = u"14:05:09 12345 陳大文 "_qs;
+        const QString prefix = u"14:05:09 12345 陳大文 "_s;
         ASSERT_TRUE(message.startsWith(prefix)) << message.toStdString();
         EXPECT_EQ(message.mid(prefix.size() + i, 1), u"1"); // this door's flag is set
         EXPECT_EQ(state.door_message[i], QStringLiteral("門%1/").arg(i) + message);
@@ -145,7 +147,7 @@ TEST_F(DoorsEndToEnd, RefusedAndRepeatedCardsOpenNothing)
     EXPECT_EQ(panels[0]->message(), u"14:05:09 卡號 00001 未登錄");
     EXPECT_EQ(panels[1]->message(), u"14:05:09 12345 陳大文  0");
     EXPECT_EQ(relays(), 1);
-    EXPECT_EQ(videos[1]->captures, QStringList{u"C 0004212345"_qs});
+    EXPECT_EQ(videos[1]->captures, QStringList{u"C 0004212345"_s});
     panels[1]->logic()->repeated_card_timer_fired();
     EXPECT_FALSE(panels[1]->link()->busy());
 }

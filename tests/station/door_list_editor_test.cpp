@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -21,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString folder() const { return to_native(dir.path()); }
-    QString door(const QString &name, const QString &location, const QString &station = u"1"_qs)
+    QString door(const QString &name, const QString &location, const QString &station = u"1"_s)
     {
         return testing::write_door_file(dir.path(), name, location, station);
     }
@@ -46,7 +48,7 @@ TEST_F(DoorListEditing, IconFollowsTheReaderStation)
     for (const Case c :
          {Case{u"0", Icon::no_reader}, Case{u"abc", Icon::no_reader}, Case{u"", Icon::no_reader},
           Case{u"1", Icon::reader}, Case{u"12", Icon::reader}}) {
-        const QString path = door(u"d.zel"_qs, u"大門"_qs, QString::fromUtf16(c.station));
+        const QString path = door(u"d.zel"_s, u"大門"_s, QString::fromUtf16(c.station));
         const DoorListItem item = DoorListEditor::item_for(path);
         EXPECT_EQ(item.icon, c.icon) << QString::fromUtf16(c.station).toStdString();
         EXPECT_EQ(item.caption, u"大門");
@@ -56,10 +58,10 @@ TEST_F(DoorListEditing, IconFollowsTheReaderStation)
 
 TEST_F(DoorListEditing, LoadDropsMissingFilesAndSaveForgetsThem)
 {
-    const QString a = door(u"a.zel"_qs, u"大門"_qs);
-    const QString b = door(u"b.zel"_qs, u"後門"_qs, u"0"_qs);
-    const QString gone = join_path(folder(), u"gone.zel"_qs);
-    ASSERT_TRUE(write_door_list(join_path(folder(), u"Device_Data.ze0"_qs), {a, gone, b}));
+    const QString a = door(u"a.zel"_s, u"大門"_s);
+    const QString b = door(u"b.zel"_s, u"後門"_s, u"0"_s);
+    const QString gone = join_path(folder(), u"gone.zel"_s);
+    ASSERT_TRUE(write_door_list(join_path(folder(), u"Device_Data.ze0"_s), {a, gone, b}));
 
     DoorListEditor editor(folder());
     editor.load();
@@ -73,18 +75,18 @@ TEST_F(DoorListEditing, LoadDropsMissingFilesAndSaveForgetsThem)
 
 TEST_F(DoorListEditing, WithoutADoorListBothListsStayEmptyUntilRefresh)
 {
-    door(u"a.zel"_qs, u"大門"_qs);
-    door(u"B.ZEL"_qs, u"後門"_qs);
-    door(u"c.Zel"_qs, u"側門"_qs);
-    testing::write_bytes(dir.filePath(u"notes.txt"_qs), "\"x\"\r\n");
+    door(u"a.zel"_s, u"大門"_s);
+    door(u"B.ZEL"_s, u"後門"_s);
+    door(u"c.Zel"_s, u"側門"_s);
+    testing::write_bytes(dir.filePath(u"notes.txt"_s), "\"x\"\r\n");
     DoorListEditor editor(folder());
     editor.load();
     EXPECT_TRUE(editor.door_list().empty());
     EXPECT_TRUE(editor.parameter_files().empty());
     editor.refresh();
     EXPECT_EQ(keys(editor.parameter_files()),
-              QStringList({join_path(folder(), u"a.zel"_qs), join_path(folder(), u"B.ZEL"_qs),
-                           join_path(folder(), u"c.Zel"_qs)}));
+              QStringList({join_path(folder(), u"a.zel"_s), join_path(folder(), u"B.ZEL"_s),
+                           join_path(folder(), u"c.Zel"_s)}));
 }
 
 TEST_F(DoorListEditing, AddAndRemoveMessages)
@@ -93,13 +95,13 @@ TEST_F(DoorListEditing, AddAndRemoveMessages)
     EXPECT_EQ(editor.add(0), u"請新增檔案!");
     EXPECT_EQ(editor.remove(0), u"檔案已移除");
 
-    door(u"a.zel"_qs, u"大門"_qs);
-    door(u"b.zel"_qs, u"後門"_qs);
+    door(u"a.zel"_s, u"大門"_s);
+    door(u"b.zel"_s, u"後門"_s);
     editor.refresh();
     EXPECT_EQ(editor.add(1), std::nullopt);
     EXPECT_EQ(editor.add(1), u"檔案重複");
     EXPECT_EQ(editor.add(std::nullopt), std::nullopt);
-    EXPECT_EQ(keys(editor.door_list()), QStringList({join_path(folder(), u"b.zel"_qs)}));
+    EXPECT_EQ(keys(editor.door_list()), QStringList({join_path(folder(), u"b.zel"_s)}));
 
     EXPECT_EQ(editor.remove(std::nullopt), std::nullopt);
     EXPECT_EQ(editor.door_list().size(), 1u);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -26,17 +28,17 @@ public:
     int station() const override { return station_number; }
     bool Key_Beep() override
     {
-        calls.append(u"Key_Beep"_qs);
+        calls.append(u"Key_Beep"_s);
         return key_beep_works;
     }
-    void Error_Beep() override { calls.append(u"Error_Beep"_qs); }
-    void Relay_On() override { calls.append(u"Relay_On"_qs); }
+    void Error_Beep() override { calls.append(u"Error_Beep"_s); }
+    void Relay_On() override { calls.append(u"Relay_On"_s); }
     void Alarm_On(std::uint8_t data0) override
     {
-        calls.append(u"Alarm_On "_qs + QString::number(data0, 16));
+        calls.append(u"Alarm_On "_s + QString::number(data0, 16));
     }
-    void hold_busy() override { calls.append(u"hold_busy"_qs); }
-    void release_busy() override { calls.append(u"release_busy"_qs); }
+    void hold_busy() override { calls.append(u"hold_busy"_s); }
+    void release_busy() override { calls.append(u"release_busy"_s); }
 
     bool is_online = true;
     int station_number = 2;
@@ -49,21 +51,21 @@ class FakeVideo : public DoorVideo
 public:
     void start_rec(const QString &event_type, const QString &cardno) override
     {
-        calls.append(u"start_rec "_qs + event_type + u' ' + cardno);
+        calls.append(u"start_rec "_s + event_type + u' ' + cardno);
     }
     void set_do(bool high, const QString &channel) override
     {
-        calls.append(u"set_do "_qs + (high ? u"H "_qs : u"L "_qs) + channel);
+        calls.append(u"set_do "_s + (high ? u"H "_s : u"L "_s) + channel);
     }
-    void set_talk(bool on) override { calls.append(on ? u"talk on"_qs : u"talk off"_qs); }
+    void set_talk(bool on) override { calls.append(on ? u"talk on"_s : u"talk off"_s); }
 
     QStringList calls;
 };
 
 // The card 0004212345: controller code 002A3039, display number 12345.
-const QString kCardNo = u"0004212345"_qs;
-const QString kCardCode = u"002A3039"_qs;
-const QString kShown = u"12345"_qs;
+const QString kCardNo = u"0004212345"_s;
+const QString kCardCode = u"002A3039"_s;
+const QString kShown = u"12345"_s;
 
 class DoorLogicTest : public ::testing::Test
 {
@@ -71,23 +73,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_qs));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_s));
         state.resize_doors(5);
         params = DoorParameters::new_file_defaults();
-        params.set_text(DoorSlot::location, u"大門"_qs);
-        params.set_text(DoorSlot::video_channel, u"2"_qs);
-        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
+        params.set_text(DoorSlot::location, u"大門"_s);
+        params.set_text(DoorSlot::video_channel, u"2"_s);
+        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_s));
         params.set_number(DoorSlot::output_mode, 1);
-        params.set_text(DoorSlot::special_password, u"00777"_qs);
+        params.set_text(DoorSlot::special_password, u"00777"_s);
         params.set_number(DoorSlot::door_password_enabled, 1);
-        params.set_text(DoorSlot::door_password, u"01234"_qs);
-        params.set_text(DoorSlot::arm_password, u"05678"_qs);
+        params.set_text(DoorSlot::door_password, u"01234"_s);
+        params.set_text(DoorSlot::arm_password, u"05678"_s);
         params.set_number(DoorSlot::one_in_one_out, 0);
         params.set_number(DoorSlot::sensor_detect, 1);
         params.set_number(DoorSlot::alarm_output, 0);
         params.set_number(DoorSlot::auto_arm, 0);
         params.set_number(DoorSlot::auto_disarm, 0);
-        cards.append({kCardNo, u"陳大文"_qs, u"1111"_qs, u"10"_qs, {}});
+        cards.append({kCardNo, u"陳大文"_s, u"1111"_s, u"10"_s, {}});
     }
 
     // The logic of the door at index 4, made after the test set its values.
@@ -107,16 +109,16 @@ protected:
     }
     void swipe(const QString &code = kCardCode, ReaderDirection direction = ReaderDirection::entry)
     {
-        logic().card_read({code, code == kCardCode ? kShown : u"00001"_qs, direction});
+        logic().card_read({code, code == kCardCode ? kShown : u"00001"_s, direction});
     }
     QString log_text(const QString &name) const
     {
-        const QString path = dir.filePath(u"logs/"_qs + name);
+        const QString path = dir.filePath(u"logs/"_s + name);
         return QFile::exists(path) ? decode_cp950(testing::read_bytes(path)) : QString();
     }
     void arm_by_code()
     {
-        logic().keypad_code(u"05678"_qs);
+        logic().keypad_code(u"05678"_s);
         ASSERT_TRUE(logic().armed());
         controller.calls.clear();
     }
@@ -125,7 +127,7 @@ protected:
     FakeClock fake_clock{QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))};
     ScopedClock scoped_clock{fake_clock};
     StationState state;
-    CardRegistry cards{dir.filePath(u"Card_Data.txt"_qs)};
+    CardRegistry cards{dir.filePath(u"Card_Data.txt"_s)};
     DoorParameters params;
     FakeController controller;
     FakeVideo video;
@@ -155,15 +157,15 @@ TEST_F(DoorLogicTest, PermittedCardReleasesTheArmedDoorAndDisarmsItHalfASecondLa
     arm_by_code();
     swipe();
 
-    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s});
     EXPECT_EQ(last_message(), u" 12345 陳大文 10  1");
     EXPECT_EQ(cards.card(0).in_out, u"10  1");
     // The card file on disk carries the new flags.
     EXPECT_TRUE(decode_cp950(testing::read_bytes(cards.path())).contains(u"\"10  1\""));
-    EXPECT_EQ(log_text(u"2024-3-7.txt"_qs), u"\"14:05:09\",\"0004212345\",\"陳大文\",\"進\"\r\n");
-    EXPECT_EQ(log_text(u"2024-3.txt"_qs),
+    EXPECT_EQ(log_text(u"2024-3-7.txt"_s), u"\"14:05:09\",\"0004212345\",\"陳大文\",\"進\"\r\n");
+    EXPECT_EQ(log_text(u"2024-3.txt"_s),
               u"\"3 7\",\"14:05:09\",\"0004212345\",\"陳大文\",\"進\"\r\n");
-    EXPECT_EQ(video.calls, QStringList{u"start_rec C 0004212345"_qs});
+    EXPECT_EQ(video.calls, QStringList{u"start_rec C 0004212345"_s});
     EXPECT_TRUE(pop_ups->isEmpty());
 
     // While the release timer runs the tick polls nothing.
@@ -187,14 +189,14 @@ TEST_F(DoorLogicTest, SameCardWithinTwoSecondsIsHandledOnce)
 {
     swipe();
     swipe();
-    EXPECT_EQ(controller.calls, (QStringList{u"Relay_On"_qs, u"hold_busy"_qs}));
+    EXPECT_EQ(controller.calls, (QStringList{u"Relay_On"_s, u"hold_busy"_s}));
     EXPECT_TRUE(logic().repeated_card_timer_running());
 
     logic().repeated_card_timer_fired();
     EXPECT_EQ(controller.calls.last(), u"release_busy");
     EXPECT_TRUE(logic().last_card().isEmpty());
     swipe();
-    EXPECT_EQ(controller.calls.count(u"Relay_On"_qs), 2);
+    EXPECT_EQ(controller.calls.count(u"Relay_On"_s), 2);
 }
 
 TEST_F(DoorLogicTest, UsageLevelAndDoorMaskDecideAtEachStation)
@@ -219,11 +221,11 @@ TEST_F(DoorLogicTest, UsageLevelAndDoorMaskDecideAtEachStation)
         swipe();
         const QString expected = QString::fromUtf16(c.message);
         if (expected.isEmpty()) {
-            EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
+            EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s});
             EXPECT_TRUE(logic().release_timer_running());
         } else {
             EXPECT_EQ(last_message(), expected);
-            EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_qs});
+            EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_s});
             EXPECT_FALSE(logic().release_timer_running());
         }
     }
@@ -231,11 +233,11 @@ TEST_F(DoorLogicTest, UsageLevelAndDoorMaskDecideAtEachStation)
 
 TEST_F(DoorLogicTest, UnknownCardIsRefused)
 {
-    swipe(u"00010001"_qs);
+    swipe(u"00010001"_s);
     EXPECT_EQ(last_message(), u" 卡號 00001 未登錄");
-    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_qs});
+    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_s});
     EXPECT_TRUE(video.calls.isEmpty());
-    EXPECT_TRUE(log_text(u"2024-3-7.txt"_qs).isEmpty());
+    EXPECT_TRUE(log_text(u"2024-3-7.txt"_s).isEmpty());
 }
 
 TEST_F(DoorLogicTest, OneInOneOutRefusesASecondEntryButStillDisarms)
@@ -251,7 +253,7 @@ TEST_F(DoorLogicTest, OneInOneOutRefusesASecondEntryButStillDisarms)
     arm_by_code();
     swipe();
     EXPECT_EQ(last_message(), u" 進出管制 12345 已進");
-    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_qs});
+    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_s});
     EXPECT_EQ(cards.card(0).in_out, u"    1");
     // A permitted card disarms even when one-in-one-out refuses it.
     EXPECT_TRUE(logic().release_timer_running());
@@ -271,33 +273,33 @@ TEST_F(DoorLogicTest, OneInOneOutRefusesASecondEntryButStillDisarms)
         swipe(kCardCode, step.direction);
         EXPECT_EQ(last_message(), QString::fromUtf16(step.message));
     }
-    EXPECT_TRUE(log_text(u"2024-3-7.txt"_qs).contains(u"\"陳大文\",\"出\""));
+    EXPECT_TRUE(log_text(u"2024-3-7.txt"_s).contains(u"\"陳大文\",\"出\""));
 }
 
 TEST_F(DoorLogicTest, KeypadCodesInTheirOrder)
 {
     // Stored without its leading zero, the door code never matches.
-    params.set_text(DoorSlot::door_password, u"1234"_qs);
-    logic().keypad_code(u"01234"_qs);
-    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_qs});
+    params.set_text(DoorSlot::door_password, u"1234"_s);
+    logic().keypad_code(u"01234"_s);
+    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_s});
     EXPECT_EQ(logic().wrong_count(), 1);
 
-    params.set_text(DoorSlot::door_password, u"01234"_qs);
+    params.set_text(DoorSlot::door_password, u"01234"_s);
     params.set_number(DoorSlot::door_password_enabled, 0);
     controller.calls.clear();
-    logic().keypad_code(u"01234"_qs);
-    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_qs});
+    logic().keypad_code(u"01234"_s);
+    EXPECT_EQ(controller.calls, QStringList{u"Error_Beep"_s});
     EXPECT_EQ(logic().wrong_count(), 1);
     EXPECT_FALSE(logic().release_timer_running());
 
     params.set_number(DoorSlot::door_password_enabled, 1);
     controller.calls.clear();
-    logic().keypad_code(u"01234"_qs);
-    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
+    logic().keypad_code(u"01234"_s);
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s});
     EXPECT_TRUE(logic().release_timer_running());
     EXPECT_EQ(last_message(), u" 密碼開門");
-    EXPECT_EQ(video.calls, QStringList{u"start_rec C 0000000000"_qs});
-    EXPECT_EQ(log_text(u"2024-3-7.txt"_qs), u"\"14:05:09\",\"0000000000\",\"密碼開門\",\"  \"\r\n");
+    EXPECT_EQ(video.calls, QStringList{u"start_rec C 0000000000"_s});
+    EXPECT_EQ(log_text(u"2024-3-7.txt"_s), u"\"14:05:09\",\"0000000000\",\"密碼開門\",\"  \"\r\n");
 
     // Special function: at the controller with output mode 2, and the owed
     // Key_Beep at the next tick; refused otherwise.
@@ -305,9 +307,9 @@ TEST_F(DoorLogicTest, KeypadCodesInTheirOrder)
     logic().release_timer_fired();
     controller.calls.clear();
     video.calls.clear();
-    logic().keypad_code(u"00777"_qs);
-    EXPECT_EQ(controller.calls, QStringList{u"Alarm_On 87"_qs});
-    EXPECT_EQ(video.calls, QStringList{u"start_rec S "_qs});
+    logic().keypad_code(u"00777"_s);
+    EXPECT_EQ(controller.calls, QStringList{u"Alarm_On 87"_s});
+    EXPECT_EQ(video.calls, QStringList{u"start_rec S "_s});
     EXPECT_EQ(pop_ups->size(), 1);
     EXPECT_EQ(last_message(), u" 特殊功能啟用");
     EXPECT_TRUE(logic().special_pending());
@@ -315,14 +317,14 @@ TEST_F(DoorLogicTest, KeypadCodesInTheirOrder)
     EXPECT_EQ(controller.calls.last(), u"Key_Beep");
     EXPECT_FALSE(logic().special_pending());
     params.set_number(DoorSlot::output_mode, 1);
-    logic().keypad_code(u"00777"_qs);
+    logic().keypad_code(u"00777"_s);
     EXPECT_EQ(controller.calls.last(), u"Error_Beep");
 
     // Arm code: a beep, the message once, ALARM dark orange.
     messages->clear();
-    logic().keypad_code(u"05678"_qs);
-    logic().keypad_code(u"05678"_qs);
-    EXPECT_EQ(controller.calls.count(u"Key_Beep"_qs), 3);
+    logic().keypad_code(u"05678"_s);
+    logic().keypad_code(u"05678"_s);
+    EXPECT_EQ(controller.calls.count(u"Key_Beep"_s), 3);
     EXPECT_EQ(messages->size(), 1);
     EXPECT_EQ(last_message(), u" 進入警戒狀態");
     EXPECT_EQ(logic().alarm_colour(), panel_colour::armed);
@@ -334,14 +336,14 @@ TEST_F(DoorLogicTest, ThirdWrongCodeRaisesTheAlarmEvenWithARightCodeBetween)
         logic().keypad_code(QString::fromUtf16(code));
     EXPECT_EQ(last_message(), u" 連續密碼錯誤");
     EXPECT_EQ(logic().wrong_count(), 0);
-    EXPECT_EQ(video.calls, QStringList{u"start_rec P "_qs});
+    EXPECT_EQ(video.calls, QStringList{u"start_rec P "_s});
     EXPECT_EQ(pop_ups->size(), 1);
 }
 
 TEST_F(DoorLogicTest, FailedArmBeepEndsTheHandling)
 {
     controller.key_beep_works = false;
-    logic().keypad_code(u"05678"_qs);
+    logic().keypad_code(u"05678"_s);
     EXPECT_EQ(last_message(), u" 卡機命令接收錯誤");
     EXPECT_FALSE(logic().armed());
 }
@@ -360,7 +362,7 @@ TEST_F(DoorLogicTest, OpenDoorAtAnArmedDoorRaisesOneSensorAlarm)
     EXPECT_EQ(state.alarm_flag[4], 1);
     EXPECT_EQ(pop_ups->size(), 1);
     // output_mode 0: the video server's digital output on the door's channel.
-    EXPECT_EQ(video.calls, (QStringList{u"start_rec D "_qs, u"set_do H 2"_qs}));
+    EXPECT_EQ(video.calls, (QStringList{u"start_rec D "_s, u"set_do H 2"_s}));
 
     const auto shown = messages->size();
     logic().door_status(DoorContact::not_closed);
@@ -424,7 +426,7 @@ TEST_F(DoorLogicTest, RemoteCommandsRunOnceAndAreCleared)
         // Nothing is kept: the next tick supervises and polls.
         EXPECT_FALSE(logic().claim_tick());
     }
-    EXPECT_EQ(log_text(u"2024-3-7.txt"_qs), u"\"14:05:09\",\"0004212345\",\"遙控開門\",\"  \"\r\n");
+    EXPECT_EQ(log_text(u"2024-3-7.txt"_s), u"\"14:05:09\",\"0004212345\",\"遙控開門\",\"  \"\r\n");
 }
 
 TEST_F(DoorLogicTest, ArmsAndDisarmsItselfWithinTheirMinutes)
@@ -491,10 +493,10 @@ TEST_F(DoorLogicTest, ReleaseAndSpecialButtonsActOnlyOnLine)
     controller.is_online = true;
     arm_by_code();
     logic().release_door();
-    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s});
     EXPECT_EQ(last_message(), u" 遙控開門");
-    EXPECT_EQ(video.calls, QStringList{u"start_rec C 9999999999"_qs});
-    EXPECT_EQ(log_text(u"2024-3.txt"_qs),
+    EXPECT_EQ(video.calls, QStringList{u"start_rec C 9999999999"_s});
+    EXPECT_EQ(log_text(u"2024-3.txt"_s),
               u"\"3 7\",\"14:05:09\",\"9999999999\",\"遙控開門\",\"  \"\r\n");
     EXPECT_FALSE(logic().release_timer_running()); // the button does not disarm
     EXPECT_TRUE(logic().armed());
@@ -508,22 +510,22 @@ TEST_F(DoorLogicTest, ReleaseAndSpecialButtonsActOnlyOnLine)
 
 TEST_F(DoorLogicTest, MissingLogFolderIsReportedOncePerEvent)
 {
-    params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"gone"_qs));
+    params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"gone"_s));
     QSignalSpy missing(&logic(), &DoorLogic::log_folder_missing);
     swipe();
     EXPECT_EQ(missing.size(), 1);
-    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs}); // the door still opens
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s}); // the door still opens
 }
 
 TEST_F(DoorLogicTest, CardFileThatCannotBeSavedIsReportedAndTheDoorStillOpens)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Card_Data.txt"_qs)); // a folder where the file belongs
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Card_Data.txt"_s)); // a folder where the file belongs
     QSignalSpy not_saved(&logic(), &DoorLogic::card_file_not_saved);
     swipe();
     ASSERT_EQ(not_saved.size(), 1);
     EXPECT_FALSE(not_saved[0].at(0).toString().isEmpty());
-    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_qs});
-    EXPECT_FALSE(log_text(u"2024-3-7.txt"_qs).isEmpty());
+    EXPECT_EQ(controller.calls, QStringList{u"Relay_On"_s});
+    EXPECT_FALSE(log_text(u"2024-3-7.txt"_s).isEmpty());
 }
 
 } // namespace

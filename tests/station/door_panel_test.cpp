@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -35,17 +37,17 @@ protected:
     DoorParameters door_params(const QString &station)
     {
         DoorParameters params = DoorParameters::new_file_defaults();
-        params.set_text(DoorSlot::location, u"大門"_qs);
-        params.set_text(DoorSlot::video_ip, u"10.0.0.9"_qs);
-        params.set_text(DoorSlot::video_port, u"80"_qs);
-        params.set_text(DoorSlot::video_user, u"admin"_qs);
-        params.set_text(DoorSlot::video_password, u"pw"_qs);
+        params.set_text(DoorSlot::location, u"大門"_s);
+        params.set_text(DoorSlot::video_ip, u"10.0.0.9"_s);
+        params.set_text(DoorSlot::video_port, u"80"_s);
+        params.set_text(DoorSlot::video_user, u"admin"_s);
+        params.set_text(DoorSlot::video_password, u"pw"_s);
         params.set_text(DoorSlot::reader_station, station);
         return params;
     }
     void use_file(const DoorParameters &params)
     {
-        state.current_parameter_file = dir.filePath(u"door.zel"_qs);
+        state.current_parameter_file = dir.filePath(u"door.zel"_s);
         ASSERT_TRUE(para_write(state.current_parameter_file, params));
     }
 
@@ -53,12 +55,12 @@ protected:
     FakeClock fake_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 30, 5))};
     ScopedClock scoped_clock{fake_clock};
     StationState state;
-    CardRegistry cards{dir.filePath(u"Card_Data.txt"_qs)};
+    CardRegistry cards{dir.filePath(u"Card_Data.txt"_s)};
 };
 
 TEST_F(DoorPanelLoad, DoorWithoutReaderFillsTheTablesAndSaysSo)
 {
-    use_file(door_params(u"0"_qs));
+    use_file(door_params(u"0"_s));
     state.door_state[2] = StationState::kOpen;
     DoorPanel panel(state, cards);
     QSignalSpy captions(&panel, &DoorPanel::caption_changed);
@@ -72,9 +74,9 @@ TEST_F(DoorPanelLoad, DoorWithoutReaderFillsTheTablesAndSaysSo)
     EXPECT_EQ(panel.message(), u"08:30:05卡機停用");
     EXPECT_EQ(state.door_message[2], u"大門/08:30:05卡機停用");
     EXPECT_FALSE(panel.has_reader());
-    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_qs, panel_colour::red}));
-    EXPECT_EQ(panel.door_lamp(), (LampState{u"OPEN"_qs, panel_colour::yellow}));
-    EXPECT_EQ(panel.bell_lamp(), (LampState{u"OFF"_qs, panel_colour::red}));
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_s, panel_colour::red}));
+    EXPECT_EQ(panel.door_lamp(), (LampState{u"OPEN"_s, panel_colour::yellow}));
+    EXPECT_EQ(panel.bell_lamp(), (LampState{u"OFF"_s, panel_colour::red}));
 }
 
 TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
@@ -87,17 +89,17 @@ TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
         std::optional<QString> special;
     };
     const Case cases[] = {
-        {u"3", 2, true, u"開鐵捲門"_qs},
+        {u"3", 2, true, u"開鐵捲門"_s},
         {u"3", 1, true, std::nullopt},
         {u"", 2, false, std::nullopt},
     };
     for (const Case &c : cases) {
         DoorParameters params = door_params(QString::fromUtf16(c.station));
         params.set_number(DoorSlot::output_mode, c.output_mode);
-        params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
+        params.set_text(DoorSlot::special_name, u"開鐵捲門"_s);
         // The connect is still under way when the load returns.
-        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
-        params.set_text(DoorSlot::reader_port, u"1"_qs);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
+        params.set_text(DoorSlot::reader_port, u"1"_s);
         use_file(params);
         DoorPanel panel(state, cards);
         ASSERT_TRUE(panel.load());
@@ -112,10 +114,10 @@ TEST_F(DoorPanelLoad, ReaderStationDecidesLinkAndSpecialButton)
 
 TEST_F(DoorPanelLoad, UnreadableFileBeepsAndLeavesAnInertPanel)
 {
-    state.door_message[0] = u"前一門/訊息"_qs;
+    state.door_message[0] = u"前一門/訊息"_s;
     state.door_state[2] = StationState::kClosed;
-    testing::write_bytes(dir.filePath(u"short.zel"_qs), "\"大門\"\r\n\"1.2.3.4\"\r\n");
-    for (const QString &file : {dir.filePath(u"short.zel"_qs), dir.filePath(u"none.zel"_qs)}) {
+    testing::write_bytes(dir.filePath(u"short.zel"_s), "\"大門\"\r\n\"1.2.3.4\"\r\n");
+    for (const QString &file : {dir.filePath(u"short.zel"_s), dir.filePath(u"none.zel"_s)}) {
         state.current_parameter_file = file;
         DoorPanel panel(state, cards);
         QSignalSpy beeps(&panel, &DoorPanel::beep);
@@ -137,12 +139,12 @@ TEST_F(DoorPanelLoad, ControllerLinkDrivesLampsTablesAndButtons)
     sim.set_trace(false);
     const quint16 port = sim.add_controller(0, 3, encode_cp950(u"門禁密碼"));
     ASSERT_NE(port, 0);
-    DoorParameters params = door_params(u"3"_qs);
-    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+    DoorParameters params = door_params(u"3"_s);
+    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
     params.set_text(DoorSlot::reader_port, QString::number(port));
-    params.set_text(DoorSlot::reader_password, u"門禁密碼"_qs);
+    params.set_text(DoorSlot::reader_password, u"門禁密碼"_s);
     params.set_number(DoorSlot::output_mode, 2);
-    params.set_text(DoorSlot::special_name, u"開鐵捲門"_qs);
+    params.set_text(DoorSlot::special_name, u"開鐵捲門"_s);
     use_file(params);
 
     DoorPanel panel(state, cards);
@@ -159,20 +161,20 @@ TEST_F(DoorPanelLoad, ControllerLinkDrivesLampsTablesAndButtons)
         int door_state;
     };
     for (const Case &c :
-         {Case{0x40, {u"OPEN"_qs, panel_colour::green}, StationState::kOpen},
-          Case{0x01, {u"Not-CLOSE"_qs, panel_colour::yellow}, StationState::kNotClosed},
-          Case{0x00, {u"CLOSE"_qs, panel_colour::red}, StationState::kClosed}}) {
+         {Case{0x40, {u"OPEN"_s, panel_colour::green}, StationState::kOpen},
+          Case{0x01, {u"Not-CLOSE"_s, panel_colour::yellow}, StationState::kNotClosed},
+          Case{0x00, {u"CLOSE"_s, panel_colour::red}, StationState::kClosed}}) {
         ASSERT_TRUE(sim.set_door(port, c.bits));
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel.door_lamp() == c.lamp; })) << int(c.bits);
         EXPECT_EQ(state.door_state[2], c.door_state);
     }
     panel.link()->poll_tick();
-    EXPECT_EQ(panel.link_lamp(), (LampState{u"On-Line"_qs, panel_colour::green}));
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"On-Line"_s, panel_colour::green}));
 
     ASSERT_TRUE(sim.drop(port));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.release_enabled(); }));
     EXPECT_FALSE(panel.special_enabled());
-    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_qs, panel_colour::red}));
+    EXPECT_EQ(panel.link_lamp(), (LampState{u"Off-Line"_s, panel_colour::red}));
     EXPECT_EQ(state.door_state[2], StationState::kNoLink);
     EXPECT_TRUE(panel.message().startsWith(u"08:30:05 卡機伺服器連線"));
     EXPECT_TRUE(panel.link()->reconnecting());
@@ -244,7 +246,7 @@ TEST(PanelPlacement, PopUpTalkAndRestore)
 
 TEST_F(DoorPanelLoad, LosingTheFocusPutsAPoppedUpPanelBack)
 {
-    use_file(door_params(u"0"_qs));
+    use_file(door_params(u"0"_s));
     state.main_width = 19000;
     state.main_height = 15000;
     DoorPanel panel(state, cards);
@@ -260,15 +262,15 @@ TEST_F(DoorPanelLoad, LosingTheFocusPutsAPoppedUpPanelBack)
 
 TEST_F(DoorPanelLoad, DoorWithoutReaderNeverArmsNorRunsRemoteCommands)
 {
-    DoorParameters params = door_params(u"0"_qs);
+    DoorParameters params = door_params(u"0"_s);
     params.set_number(DoorSlot::auto_arm, 1);
     params.set_number(DoorSlot::arm_start_hour, 8);
     params.set_number(DoorSlot::arm_start_minute, 30);
     use_file(params);
     DoorPanel panel(state, cards);
     ASSERT_TRUE(panel.load());
-    state.remote_card[2] = u"0004212345"_qs;
-    state.remote_cmd[2] = u"1"_qs;
+    state.remote_card[2] = u"0004212345"_s;
+    state.remote_cmd[2] = u"1"_s;
     QTest::qWait(1200); // more than a tick
     EXPECT_FALSE(panel.link()->polling());
     EXPECT_EQ(state.remote_card[2], u"0004212345");

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -38,31 +40,31 @@ protected:
                                            "1111111111111111\",\"\",\"\"\r\n");
         cards.card_load();
         port = readers.add_controller(0, 1, {});
-        server = videos.add_server({u"Gate"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+        server = videos.add_server({u"Gate"_s, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
         ASSERT_TRUE(server);
 
         DoorParameters params = DoorParameters::new_file_defaults();
-        params.set_text(DoorSlot::location, u"Gate"_qs);
-        params.set_text(DoorSlot::reader_station, u"1"_qs);
-        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::location, u"Gate"_s);
+        params.set_text(DoorSlot::reader_station, u"1"_s);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::reader_port, QString::number(port));
-        params.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::video_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::video_port, QString::number(server->port()));
-        params.set_text(DoorSlot::video_channel, u"1"_qs);
-        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"data"_qs));
+        params.set_text(DoorSlot::video_channel, u"1"_s);
+        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"data"_s));
         params.set_number(DoorSlot::swipe_capture_enabled, 1);
-        params.set_text(DoorSlot::swipe_folder, dir.filePath(u"swipe"_qs));
+        params.set_text(DoorSlot::swipe_folder, dir.filePath(u"swipe"_s));
         params.set(DoorSlot::swipe_photo, FieldValue::boolean(false));
         params.set_number(DoorSlot::event_rec_enabled, 1);
-        params.set_text(DoorSlot::event_folder, dir.filePath(u"event"_qs));
+        params.set_text(DoorSlot::event_folder, dir.filePath(u"event"_s));
         params.set_number(DoorSlot::rec_seconds, 0);
         params.set_number(DoorSlot::motion_detect, 1);
         params.set_number(DoorSlot::one_in_one_out, 0);
-        params.set_text(DoorSlot::arm_password, u"01234"_qs);
+        params.set_text(DoorSlot::arm_password, u"01234"_s);
         state.resize_doors(1);
         state.last_door = 0;
         state.live_video = true;
-        state.current_parameter_file = dir.filePath(u"gate.zel"_qs);
+        state.current_parameter_file = dir.filePath(u"gate.zel"_s);
         ASSERT_TRUE(para_write(state.current_parameter_file, params));
         panel = std::make_unique<DoorPanel>(state, cards);
         ASSERT_TRUE(panel->load());
@@ -84,7 +86,7 @@ protected:
 
     QStringList event_clips() const
     {
-        return QDir(dir.filePath(u"event"_qs)).entryList(QDir::Files);
+        return QDir(dir.filePath(u"event"_s)).entryList(QDir::Files);
     }
 
     QTemporaryDir dir;
@@ -105,7 +107,7 @@ TEST_F(DoorVideoEndToEnd, AnAcceptedCardTakesTheFirstPhotoAtOnce)
         << panel->message().toStdString();
     // Card 0004212345 is 002A3039 on the wire.
     ASSERT_TRUE(readers.send_card(port, 0x002A3039, ReaderDirection::entry));
-    const QString photo = dir.filePath(u"swipe/0004212345-240307-140509-5.jpg"_qs);
+    const QString photo = dir.filePath(u"swipe/0004212345-240307-140509-5.jpg"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(photo); }, wait_ms));
     EXPECT_EQ(QImage(photo, "JPEG").size(), QSize(160, 120));
     EXPECT_TRUE(panel->capture()->photo_timer_running());
@@ -132,24 +134,24 @@ TEST_F(DoorVideoEndToEnd, MotionAlarmsOnlyAnArmedDoorAndTheDoorbellRecordsAnRCli
     EXPECT_TRUE(panel->capture()->rec_active());
     frames(5 * 8);
     ASSERT_EQ(event_clips().size(), 1);
-    EXPECT_TRUE(event_clips().first().endsWith(u"-M.hgd"_qs));
+    EXPECT_TRUE(event_clips().first().endsWith(u"-M.hgd"_s));
 
     // The doorbell: high shows ON, sets bell_flag and files an "R" clip; low only shows OFF.
     server->set_input(1, true);
     frames(1);
-    EXPECT_EQ(panel->bell_lamp(), (LampState{u"ON"_qs, panel_colour::green}));
+    EXPECT_EQ(panel->bell_lamp(), (LampState{u"ON"_s, panel_colour::green}));
     EXPECT_EQ(state.bell_flag[0], 1);
     frames(5 * 8);
     server->set_input(1, false);
     frames(1);
-    EXPECT_EQ(panel->bell_lamp(), (LampState{u"OFF"_qs, panel_colour::red}));
+    EXPECT_EQ(panel->bell_lamp(), (LampState{u"OFF"_s, panel_colour::red}));
     frames(5 * 8);
     const QStringList clips = event_clips();
     ASSERT_EQ(clips.size(), 2) << clips.join(u' ').toStdString();
-    EXPECT_TRUE(clips.last().endsWith(u"-R.hgd"_qs) || clips.first().endsWith(u"-R.hgd"_qs));
+    EXPECT_TRUE(clips.last().endsWith(u"-R.hgd"_s) || clips.first().endsWith(u"-R.hgd"_s));
     ClipReader reader;
     for (const QString &clip : clips)
-        EXPECT_TRUE(reader.open(dir.filePath(u"event/"_qs + clip))) << reader.error().toStdString();
+        EXPECT_TRUE(reader.open(dir.filePath(u"event/"_s + clip))) << reader.error().toStdString();
 }
 
 } // namespace

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -63,7 +65,7 @@ protected:
         for (int i = 0; i < count; ++i)
             paths.append(testing::write_door_file(dir.path(), QStringLiteral("d%1.zel").arg(i),
                                                   QStringLiteral("門%1").arg(i)));
-        ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), paths));
+        ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_s), paths));
     }
     // The main window at 19 000 twips wide, started.
     std::unique_ptr<MainForm> start()
@@ -105,32 +107,31 @@ TEST_F(MainWindow, CaptionAndMenuInOrder)
         captions.append(action->text());
         EXPECT_EQ(action->menu(), nullptr);
     }
-    EXPECT_EQ(captions,
-              QStringList({u"伺服器設定"_qs, u"卡片管理"_qs, u"記錄查詢"_qs, u"事件查詢"_qs,
-                           u"錄影查詢"_qs, u"訊息伺服器"_qs, u"關於"_qs}));
-    EXPECT_EQ(form.findChild<QAction *>(u"menu_video"_qs)->text(), u"錄影查詢");
+    EXPECT_EQ(captions, QStringList({u"伺服器設定"_s, u"卡片管理"_s, u"記錄查詢"_s, u"事件查詢"_s,
+                                     u"錄影查詢"_s, u"訊息伺服器"_s, u"關於"_s}));
+    EXPECT_EQ(form.findChild<QAction *>(u"menu_video"_s)->text(), u"錄影查詢");
 }
 
 TEST_F(MainWindow, AboutBoxNamesTheProgramAndItsVersion)
 {
-    QCoreApplication::setApplicationVersion(u"1.2.3"_qs);
+    QCoreApplication::setApplicationVersion(u"1.2.3"_s);
     MainForm form;
-    form.findChild<QAction *>(u"menu_about"_qs)->trigger();
-    auto *about = form.findChild<QDialog *>(u"frmAbout"_qs);
+    form.findChild<QAction *>(u"menu_about"_s)->trigger();
+    auto *about = form.findChild<QDialog *>(u"frmAbout"_s);
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
-    EXPECT_EQ(about->windowTitle(), u"關於 "_qs + QCoreApplication::applicationName());
-    EXPECT_EQ(about->findChild<QLabel *>(u"lblVersion"_qs)->text(), u"版本 1.2.3");
-    about->findChild<QPushButton *>(u"cmdSysInfo"_qs)->click();
-    EXPECT_EQ(prompts.shown, QStringList({u"目前無法提供系統資訊"_qs}));
-    about->findChild<QPushButton *>(u"cmdOK"_qs)->click();
+    EXPECT_EQ(about->windowTitle(), u"關於 "_s + QCoreApplication::applicationName());
+    EXPECT_EQ(about->findChild<QLabel *>(u"lblVersion"_s)->text(), u"版本 1.2.3");
+    about->findChild<QPushButton *>(u"cmdSysInfo"_s)->click();
+    EXPECT_EQ(prompts.shown, QStringList({u"目前無法提供系統資訊"_s}));
+    about->findChild<QPushButton *>(u"cmdOK"_s)->click();
     EXPECT_FALSE(about->isVisible());
 }
 
 TEST_F(MainWindow, MissingProgramIsReportedAndTheStationRunsOn)
 {
     MainForm form;
-    form.findChild<QAction *>(u"menu_video"_qs)->trigger();
+    form.findChild<QAction *>(u"menu_video"_s)->trigger();
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_TRUE(prompts.shown[0].contains(u"zeleventplayer"));
 }
@@ -139,7 +140,7 @@ TEST_F(MainWindow, MissingDoorListWelcomesAndOpensNoPanel)
 {
     auto form = start();
     EXPECT_EQ(prompts.shown,
-              QStringList({u"歡迎使用Vestra網路即時影音門禁管理系統\n請先進行伺服器設定"_qs}));
+              QStringList({u"歡迎使用Vestra網路即時影音門禁管理系統\n請先進行伺服器設定"_s}));
     EXPECT_TRUE(form->panel_windows().isEmpty());
     ASSERT_NE(form->message_window(), nullptr);
     EXPECT_EQ(form->message_window()->windowTitle(), u"訊息伺服器=遠端連線控制");
@@ -157,7 +158,7 @@ TEST_F(MainWindow, DoorListComesFromTheSiteFolderNotTheWorkingFolder)
 
 TEST_F(MainWindow, EmptyDoorListOpensNothingSilently)
 {
-    testing::write_bytes(dir.filePath(u"Device_Data.ze0"_qs), {});
+    testing::write_bytes(dir.filePath(u"Device_Data.ze0"_s), {});
     auto form = start();
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_TRUE(form->panel_windows().isEmpty());
@@ -185,7 +186,7 @@ TEST_F(MainWindow, TwentyDoorsOpenSixteenTiledPanels)
     }
     // Messages of the panels reach the message window's event list.
     // The box scrolls to keep the newest line in view instead of spilling over.
-    auto *events = form->message_window()->findChild<QPlainTextEdit *>(u"event_list"_qs);
+    auto *events = form->message_window()->findChild<QPlainTextEdit *>(u"event_list"_s);
     EXPECT_TRUE(events->toPlainText().contains(u"15:門15/"));
     const QScrollBar *scroll = events->verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0);
@@ -217,8 +218,7 @@ TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), u"Vestra-Server   門1  IP:127.0.0.1.關閉中.");
     EXPECT_TRUE(form->state().closing());
-    EXPECT_EQ(panel_captions(*form),
-              QStringList({u"門0  IP:127.0.0.1"_qs, u"門2  IP:127.0.0.1"_qs}));
+    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_s, u"門2  IP:127.0.0.1"_s}));
     EXPECT_EQ(form->mdi_area()->subWindowList().size(), 3);
 
     QStringList captions{form->windowTitle()};
@@ -233,17 +233,17 @@ TEST_F(MainWindow, ShutdownClosesChildrenOneAtATime)
     EXPECT_FALSE(form->isVisible());
     // Every child was named once as it closed.
     captions.sort();
-    EXPECT_EQ(captions, QStringList({u"Vestra-Server   訊息伺服器=遠端連線控制.關閉中."_qs,
-                                     u"Vestra-Server   門0  IP:127.0.0.1.關閉中."_qs,
-                                     u"Vestra-Server   門1  IP:127.0.0.1.關閉中."_qs,
-                                     u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_qs}));
+    EXPECT_EQ(captions, QStringList({u"Vestra-Server   訊息伺服器=遠端連線控制.關閉中."_s,
+                                     u"Vestra-Server   門0  IP:127.0.0.1.關閉中."_s,
+                                     u"Vestra-Server   門1  IP:127.0.0.1.關閉中."_s,
+                                     u"Vestra-Server   門2  IP:127.0.0.1.關閉中."_s}));
 }
 
 TEST_F(MainWindow, ReconfigurationClosesChildrenThenEditsAndRestartsTheDoors)
 {
     write_doors(2);
     auto form = start();
-    form->findChild<QAction *>(u"menu_setup"_qs)->trigger();
+    form->findChild<QAction *>(u"menu_setup"_s)->trigger();
     EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
     form->sequencer().on_timer();
     form->sequencer().on_timer();
@@ -255,14 +255,14 @@ TEST_F(MainWindow, ReconfigurationClosesChildrenThenEditsAndRestartsTheDoors)
         QWidget *editor = QApplication::activeModalWidget();
         ASSERT_NE(editor, nullptr);
         editor_name = editor->objectName();
-        auto *doors = editor->findChild<QListWidget *>(u"door_list"_qs);
+        auto *doors = editor->findChild<QListWidget *>(u"door_list"_s);
         doors->setCurrentRow(1);
-        editor->findChild<QPushButton *>(u"remove_button"_qs)->click();
-        editor->findChild<QPushButton *>(u"ok_button"_qs)->click();
+        editor->findChild<QPushButton *>(u"remove_button"_s)->click();
+        editor->findChild<QPushButton *>(u"ok_button"_s)->click();
     });
     form->sequencer().on_timer();
     EXPECT_EQ(editor_name, u"para_file_select");
-    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_qs}));
+    EXPECT_EQ(panel_captions(*form), QStringList({u"門0  IP:127.0.0.1"_s}));
     EXPECT_EQ(form->state().door_count(), 1);
     ASSERT_NE(form->message_window(), nullptr);
     EXPECT_TRUE(form->message_window()->isVisible());
@@ -273,7 +273,7 @@ TEST_F(MainWindow, ChildRunningADialogIsClosedOnlyAfterItAndNeverAtOnce)
 {
     write_doors(1);
     auto form = start();
-    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    form->findChild<QAction *>(u"menu_cards"_s)->trigger();
     QPointer<QMdiSubWindow> cards = form->mdi_area()->activeSubWindow();
     ASSERT_EQ(form->mdi_area()->subWindowList().size(), 3);
 
@@ -292,7 +292,7 @@ TEST_F(MainWindow, ChildRunningADialogIsClosedOnlyAfterItAndNeverAtOnce)
         dialog->reject();
     });
     dialog->exec();
-    EXPECT_EQ(left_during_dialog, QStringList{u"Setting"_qs});
+    EXPECT_EQ(left_during_dialog, QStringList{u"Setting"_s});
     ASSERT_FALSE(cards.isNull());
 
     // The next tick closes it; the window goes from the event loop, not at once.
@@ -309,7 +309,7 @@ TEST_F(MainWindow, PanelsAndMessageWindowIgnoreCloseRequestsOfTheirOwn)
 {
     write_doors(1);
     auto form = start();
-    form->state().door_info[0] = u"kept"_qs;
+    form->state().door_info[0] = u"kept"_s;
     QList<QMdiSubWindow *> children{form->panel_windows()[0], form->message_window()};
     for (QMdiSubWindow *child : children) {
         EXPECT_FALSE(has_close_box(child)) << child->widget()->objectName().toStdString();
@@ -322,7 +322,7 @@ TEST_F(MainWindow, PanelsAndMessageWindowIgnoreCloseRequestsOfTheirOwn)
     EXPECT_EQ(form->state().door_info[0], u"kept");
 
     // The card window keeps its close box.
-    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    form->findChild<QAction *>(u"menu_cards"_s)->trigger();
     QMdiSubWindow *cards = form->mdi_area()->activeSubWindow();
     EXPECT_TRUE(has_close_box(cards));
     EXPECT_TRUE(cards->close());
@@ -332,11 +332,11 @@ TEST_F(MainWindow, PanelsAndMessageWindowIgnoreCloseRequestsOfTheirOwn)
 TEST_F(MainWindow, CardMenuShowsTheCardWindowAsAChild)
 {
     auto form = start();
-    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    form->findChild<QAction *>(u"menu_cards"_s)->trigger();
     QMdiSubWindow *active = form->mdi_area()->activeSubWindow();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->widget()->objectName(), u"Setting");
-    form->findChild<QAction *>(u"menu_cards"_qs)->trigger();
+    form->findChild<QAction *>(u"menu_cards"_s)->trigger();
     EXPECT_EQ(form->mdi_area()->subWindowList().size(), 2);
 }
 
@@ -353,30 +353,30 @@ TEST_F(MainWindow, PanelsShowTheirControllersState)
         DoorParameters params = DoorParameters::new_file_defaults();
         params.set_text(DoorSlot::location, QStringLiteral("門%1").arg(n));
         params.set_text(DoorSlot::reader_station, QString::number(n));
-        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::reader_port, QString::number(port));
-        params.set_text(DoorSlot::reader_password, u"pw"_qs);
+        params.set_text(DoorSlot::reader_password, u"pw"_s);
         paths.append(dir.filePath(QStringLiteral("d%1.zel").arg(n)));
         ASSERT_TRUE(para_write(paths.last(), params));
     }
-    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), paths));
+    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_s), paths));
     auto form = start();
     const QList<QMdiSubWindow *> windows = form->panel_windows();
     ASSERT_EQ(windows.size(), 2);
     const auto *second = windows[1]->widget();
-    const auto *release = second->findChild<QPushButton *>(u"Command2"_qs);
+    const auto *release = second->findChild<QPushButton *>(u"Command2"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return release->isEnabled(); }));
-    EXPECT_TRUE(second->findChild<QLineEdit *>(u"Text1"_qs)->text().endsWith(u" 卡機伺服器已連線"));
+    EXPECT_TRUE(second->findChild<QLineEdit *>(u"Text1"_s)->text().endsWith(u" 卡機伺服器已連線"));
 
     ASSERT_TRUE(sim.set_door(ports[1], 0x01));
-    const auto *contact = second->findChild<QLabel *>(u"Label1_1"_qs);
+    const auto *contact = second->findChild<QLabel *>(u"Label1_1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contact->text() == u"Not-CLOSE"; }));
-    EXPECT_EQ(second->findChild<Lamp *>(u"Shape1_1"_qs)->colour(), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(second->findChild<Lamp *>(u"Shape1_1"_s)->colour(), QColor(0xFF, 0xFF, 0x00));
     EXPECT_EQ(form->state().door_state[1], 1);
 
     ASSERT_TRUE(sim.drop(ports[1]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !release->isEnabled(); }));
-    EXPECT_EQ(second->findChild<QLabel *>(u"Label1_0"_qs)->text(), u"Off-Line");
+    EXPECT_EQ(second->findChild<QLabel *>(u"Label1_0"_s)->text(), u"Off-Line");
 }
 
 TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
@@ -385,42 +385,42 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
     sim.set_trace(false);
     const quint16 controller = sim.add_controller(0, 1, "pw");
     ASSERT_NE(controller, 0);
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"logs"_qs)));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"logs"_s)));
     DoorParameters params = DoorParameters::new_file_defaults();
-    params.set_text(DoorSlot::location, u"大門"_qs);
-    params.set_text(DoorSlot::reader_station, u"1"_qs);
-    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+    params.set_text(DoorSlot::location, u"大門"_s);
+    params.set_text(DoorSlot::reader_station, u"1"_s);
+    params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
     params.set_text(DoorSlot::reader_port, QString::number(controller));
-    params.set_text(DoorSlot::reader_password, u"pw"_qs);
-    params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
-    ASSERT_TRUE(para_write(dir.filePath(u"d.zel"_qs), params));
-    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_qs), {dir.filePath(u"d.zel"_qs)}));
+    params.set_text(DoorSlot::reader_password, u"pw"_s);
+    params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_s));
+    ASSERT_TRUE(para_write(dir.filePath(u"d.zel"_s), params));
+    ASSERT_TRUE(write_door_list(dir.filePath(u"Device_Data.ze0"_s), {dir.filePath(u"d.zel"_s)}));
     auto form = start();
     auto *panel = qobject_cast<Vestra *>(form->panel_windows()[0]->widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->panel().release_enabled(); }));
     panel->panel().link()->poll_tick(); // the door goes On-Line; an Off-Line door is not opened
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->panel().link()->online(); }));
     // Level 4 with station 1 in its mask, and a level-2 onlooker.
-    ASSERT_TRUE(form->cards().append({u"0000012345"_qs, u"王小明"_qs, u"41"_qs, {}, u"pw4"_qs}));
-    ASSERT_TRUE(form->cards().append({u"0000012346"_qs, u"林"_qs, u"2"_qs, {}, u"pw2"_qs}));
+    ASSERT_TRUE(form->cards().append({u"0000012345"_s, u"王小明"_s, u"41"_s, {}, u"pw4"_s}));
+    ASSERT_TRUE(form->cards().append({u"0000012346"_s, u"林"_s, u"2"_s, {}, u"pw2"_s}));
     const quint16 port =
         qobject_cast<Message *>(form->message_window()->widget())->service().port();
 
     // A third connection that never logs in gets no door events.
-    MessageClient guard(u"guard"_qs), onlooker(u"onlooker"_qs), stranger(u"stranger"_qs);
-    guard.connect_to(u"127.0.0.1"_qs, port);
-    onlooker.connect_to(u"127.0.0.1"_qs, port);
-    stranger.connect_to(u"127.0.0.1"_qs, port);
-    guard.login(u"0000012345"_qs, u"pw4"_qs, u"guard"_qs);
-    onlooker.login(u"0000012346"_qs, u"pw2"_qs, u"onlooker"_qs);
+    MessageClient guard(u"guard"_s), onlooker(u"onlooker"_s), stranger(u"stranger"_s);
+    guard.connect_to(u"127.0.0.1"_s, port);
+    onlooker.connect_to(u"127.0.0.1"_s, port);
+    stranger.connect_to(u"127.0.0.1"_s, port);
+    guard.login(u"0000012345"_s, u"pw4"_s, u"guard"_s);
+    onlooker.login(u"0000012346"_s, u"pw2"_s, u"onlooker"_s);
     // Both ask for door events; the onlooker's mask holds no door.
     guard.subscribe();
     onlooker.subscribe();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return guard.messages().size() == 2 && onlooker.messages().size() == 2; }));
-    EXPECT_EQ(guard.messages()[0], (RemoteMessage{1, {u"4"_qs, u"1"_qs}}));
-    EXPECT_EQ(guard.messages()[1], (RemoteMessage{7, {u"1"_qs}}));
-    EXPECT_EQ(onlooker.messages()[1], (RemoteMessage{7, {u"0"_qs}}));
+    EXPECT_EQ(guard.messages()[0], (RemoteMessage{1, {u"4"_s, u"1"_s}}));
+    EXPECT_EQ(guard.messages()[1], (RemoteMessage{7, {u"1"_s}}));
+    EXPECT_EQ(onlooker.messages()[1], (RemoteMessage{7, {u"0"_s}}));
 
     onlooker.command(0, 0); // level 2: not allowed
     guard.command(0, 0);
@@ -432,13 +432,13 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
     EXPECT_TRUE(form->state().remote_card[0].isEmpty());
 
     QString logs;
-    for (const QString &name : QDir(dir.filePath(u"logs"_qs)).entryList(QDir::Files))
-        logs += read_text_file(dir.filePath(u"logs/"_qs + name)).value_or(QString());
-    EXPECT_TRUE(logs.contains(u"0000012345"_qs)) << logs.toStdString();
-    EXPECT_TRUE(logs.contains(u"遙控開門"_qs)) << logs.toStdString();
+    for (const QString &name : QDir(dir.filePath(u"logs"_s)).entryList(QDir::Files))
+        logs += read_text_file(dir.filePath(u"logs/"_s + name)).value_or(QString());
+    EXPECT_TRUE(logs.contains(u"0000012345"_s)) << logs.toStdString();
+    EXPECT_TRUE(logs.contains(u"遙控開門"_s)) << logs.toStdString();
     // The panel's message reaches the message window's event list and the
     // event feed of the subscribed client whose mask covers the door.
-    EXPECT_TRUE(form->state().event_list().contains(u"遙控開門:0000012345"_qs))
+    EXPECT_TRUE(form->state().event_list().contains(u"遙控開門:0000012345"_s))
         << form->state().event_list().toStdString();
     const auto opened = [](const MessageClient &client) {
         const auto found = std::find_if(
@@ -449,7 +449,7 @@ TEST_F(MainWindow, RemoteClientOpensADoorThroughTheMessageService)
         return found == client.events().end() ? QString() : found->message;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened(guard).isEmpty(); }));
-    EXPECT_TRUE(form->state().event_list().contains(u"0:"_qs + opened(guard)))
+    EXPECT_TRUE(form->state().event_list().contains(u"0:"_s + opened(guard)))
         << opened(guard).toStdString();
     EXPECT_TRUE(onlooker.events().isEmpty());
     EXPECT_TRUE(stranger.connected());
@@ -488,20 +488,20 @@ TEST_F(MainWindow, PanelLayoutTextsAndColours)
         EXPECT_EQ(label->geometry(), c.twips) << QString::fromUtf16(c.name).toStdString();
         EXPECT_EQ(label->text(), QString::fromUtf16(c.text));
     }
-    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_qs)->toolTip(), u"快點2下可解除警戒狀態");
-    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_qs)->palette().color(QPalette::Window),
+    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_s)->toolTip(), u"快點2下可解除警戒狀態");
+    EXPECT_EQ(panel->findChild<QLabel *>(u"Label5"_s)->palette().color(QPalette::Window),
               QColor(0x80, 0x80, 0x80));
 
-    const auto *release = panel->findChild<QPushButton *>(u"Command2"_qs);
+    const auto *release = panel->findChild<QPushButton *>(u"Command2"_s);
     EXPECT_EQ(release->text(), u"暫       開");
     EXPECT_EQ(release->geometry(), twips_rect(2220, 2500, 840, 350));
     EXPECT_FALSE(release->isEnabled());
-    const auto *special = panel->findChild<QPushButton *>(u"Command5"_qs);
+    const auto *special = panel->findChild<QPushButton *>(u"Command5"_s);
     EXPECT_EQ(special->text(), u"特殊功能");
     EXPECT_FALSE(special->isEnabled());
-    EXPECT_EQ(panel->findChild<QWidget *>(u"Shape1_2"_qs)->geometry(),
+    EXPECT_EQ(panel->findChild<QWidget *>(u"Shape1_2"_s)->geometry(),
               twips_rect(1160, 3030, 195, 195));
-    const auto *message = panel->findChild<QLineEdit *>(u"Text1"_qs);
+    const auto *message = panel->findChild<QLineEdit *>(u"Text1"_s);
     EXPECT_EQ(message->geometry(), twips_rect(615, 3330, 2460, 240));
     EXPECT_TRUE(message->text().endsWith(u"卡機停用"));
 }

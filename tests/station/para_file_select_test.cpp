@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -26,11 +28,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         for (int i = 0; i < 4; ++i)
             files.append(testing::write_door_file(dir.path(), QStringLiteral("d%1.zel").arg(i),
-                                                  QStringLiteral("門%1").arg(i), u"1"_qs));
+                                                  QStringLiteral("門%1").arg(i), u"1"_s));
         ASSERT_TRUE(write_door_list(list_path(), {files[0], files[1]}));
     }
 
-    QString list_path() const { return dir.filePath(u"Device_Data.ze0"_qs); }
+    QString list_path() const { return dir.filePath(u"Device_Data.ze0"_s); }
     std::unique_ptr<para_file_select> open()
     {
         auto form = std::make_unique<para_file_select>(to_native(dir.path()));
@@ -86,7 +88,7 @@ TEST_F(DoorListEditorForm, DoubleClicksAddAndRemoveThenOkSaves)
     QListWidget *right = list(*form, u"door_list");
     double_click_item(left, 3);
     double_click_item(left, 0);
-    EXPECT_EQ(prompts.shown, QStringList({u"檔案重複"_qs}));
+    EXPECT_EQ(prompts.shown, QStringList({u"檔案重複"_s}));
     ASSERT_EQ(right->count(), 3);
     double_click_item(right, 0);
     ASSERT_EQ(right->count(), 2);
@@ -116,7 +118,7 @@ TEST_F(DoorListEditorForm, CancelKeepsTheListAndNewFileNamesMissingEditor)
 TEST_F(DoorListEditorForm, UnwritableListKeepsTheEditorOpen)
 {
     QFile::remove(list_path());
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Device_Data.ze0"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Device_Data.ze0"_s));
     auto form = open();
     press(*form, u"refresh_button");
     list(*form, u"parameter_list")->setCurrentRow(0);

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -50,18 +52,18 @@ protected:
         controller = sim.add_controller(0, 1, {});
         ASSERT_NE(controller, 0);
         DoorParameters params = DoorParameters::new_file_defaults();
-        params.set_text(DoorSlot::location, u"大門"_qs);
-        params.set_text(DoorSlot::video_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::location, u"大門"_s);
+        params.set_text(DoorSlot::video_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::video_port, QString::number(free_port()));
-        params.set_text(DoorSlot::reader_station, u"1"_qs);
-        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::reader_station, u"1"_s);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::reader_port, QString::number(controller));
-        const QString door_file = dir.filePath(u"door.zel"_qs);
+        const QString door_file = dir.filePath(u"door.zel"_s);
         ASSERT_TRUE(para_write(door_file, params));
         ASSERT_TRUE(
             write_door_list(dir.filePath(QString::fromUtf16(kDoorListFileName)), {door_file}));
 
-        const QByteArray fifo = dir.filePath(u"stdout"_qs).toLocal8Bit();
+        const QByteArray fifo = dir.filePath(u"stdout"_s).toLocal8Bit();
         ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
         reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
@@ -76,10 +78,10 @@ protected:
         station.setStandardOutputFile(QString::fromLocal8Bit(fifo));
         station.setProcessChannelMode(QProcess::SeparateChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         station.setProcessEnvironment(env);
-        station.start(QCoreApplication::applicationDirPath() + u"/vestra-m"_qs,
-                      {u"--message-port"_qs, QString::number(message_port)});
+        station.start(QCoreApplication::applicationDirPath() + u"/vestra-m"_s,
+                      {u"--message-port"_s, QString::number(message_port)});
         ASSERT_TRUE(station.waitForStarted(wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(controller); }, wait_ms));
     }
@@ -138,7 +140,7 @@ TEST_F(StationProgram, AStandardOutputNobodyReadsStopsNothing)
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, message_port);
     ASSERT_TRUE(client.waitForConnected(wait_ms));
-    client.write(encode_message(message_type::login, {u"0000000001"_qs, u"x"_qs, u"x"_qs}));
+    client.write(encode_message(message_type::login, {u"0000000001"_s, u"x"_s, u"x"_s}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() > 0; }, wait_ms));
     EXPECT_EQ(client.readAll(), QByteArray("@\r\n\x01\r\n0\r\n%"));
 

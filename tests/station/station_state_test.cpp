@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(StationState, FeedMessagePrefixesTheLocationAndJoinsTheEventList)
     state.feed_message(0, QStringLiteral("後門"), QStringLiteral("08:00:01 卡機停用"));
     EXPECT_EQ(state.door_message[1], u"大門/08:00:00 卡機停用");
     EXPECT_EQ(state.door_message[0], u"後門/08:00:01 卡機停用");
-    EXPECT_EQ(fed, QStringList({u"1 大門/08:00:00 卡機停用"_qs, u"0 後門/08:00:01 卡機停用"_qs}));
+    EXPECT_EQ(fed, QStringList({u"1 大門/08:00:00 卡機停用"_s, u"0 後門/08:00:01 卡機停用"_s}));
     EXPECT_EQ(state.event_list(), u"\r\n1:大門/08:00:00 卡機停用\r\n0:後門/08:00:01 卡機停用");
 }
 

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -41,29 +43,28 @@ protected:
     {
         state.resize_doors(1);
         state.last_door = 0;
-        state.current_parameter_file =
-            testing::write_door_file(dir.path(), u"d.zel"_qs, u"大門"_qs);
+        state.current_parameter_file = testing::write_door_file(dir.path(), u"d.zel"_s, u"大門"_s);
         form = std::make_unique<Vestra>(state, cards);
         form->show();
     }
 
     QTemporaryDir dir;
     StationState state;
-    CardRegistry cards{dir.filePath(u"Card_Data.txt"_qs)};
+    CardRegistry cards{dir.filePath(u"Card_Data.txt"_s)};
     std::unique_ptr<Vestra> form;
 };
 
 TEST_F(VestraForm, AlarmIndicatorFollowsTheDoorAndTakesClicks)
 {
-    auto *alarm = form->findChild<QLabel *>(u"Label5"_qs);
-    auto *motion = form->findChild<QLabel *>(u"Label6_1"_qs);
-    auto *message = form->findChild<QLineEdit *>(u"Text1"_qs);
+    auto *alarm = form->findChild<QLabel *>(u"Label5"_s);
+    auto *motion = form->findChild<QLabel *>(u"Label6_1"_s);
+    auto *message = form->findChild<QLineEdit *>(u"Text1"_s);
     ASSERT_TRUE(alarm && motion && message && form->panel().logic());
     EXPECT_EQ(background(alarm), panel_colour::idle);
 
     // Armed by a remote client.
-    state.remote_card[0] = u"0004212345"_qs;
-    state.remote_cmd[0] = u"1"_qs;
+    state.remote_card[0] = u"0004212345"_s;
+    state.remote_cmd[0] = u"1"_s;
     form->panel().logic()->claim_tick();
     EXPECT_EQ(background(alarm), panel_colour::armed);
     EXPECT_TRUE(message->text().endsWith(u"0004212345 進入警戒狀態"));
@@ -74,16 +75,16 @@ TEST_F(VestraForm, AlarmIndicatorFollowsTheDoorAndTakesClicks)
     EXPECT_EQ(background(alarm), panel_colour::idle);
     EXPECT_EQ(background(motion), panel_colour::idle);
     EXPECT_TRUE(message->text().endsWith(u" 解除警戒狀態。"));
-    EXPECT_TRUE(state.event_list().contains(u"0:大門/"_qs));
+    EXPECT_TRUE(state.event_list().contains(u"0:大門/"_s));
 }
 
 // The still picture and its time stamp in pixels (15 twips each, rounded):
 // the stamp above the picture, the picture as tall as the video area less 300.
 TEST_F(VestraForm, StillPictureLiesUnderItsTimeStampAndGrowsForTalk)
 {
-    auto *still = form->findChild<QLabel *>(u"Image1"_qs);
-    auto *stamp = form->findChild<QLabel *>(u"Label4"_qs);
-    auto *mic = form->findChild<QLabel *>(u"Mic"_qs);
+    auto *still = form->findChild<QLabel *>(u"Image1"_s);
+    auto *stamp = form->findChild<QLabel *>(u"Label4"_s);
+    auto *mic = form->findChild<QLabel *>(u"Mic"_s);
     ASSERT_TRUE(still && stamp && mic);
     EXPECT_EQ(stamp->geometry(), QRect(-3, 1, 207, 20));
     EXPECT_EQ(still->geometry(), QRect(0, 21, 207, 125)); // 310 twips down, 2175 - 300 high
@@ -118,8 +119,7 @@ class TimedVideo : public DoorVideo
 public:
     void start_rec(const QString &event_type, const QString &cardno) override
     {
-        captures.append(event_type + u' ' + cardno + u' '
-                        + current_time().toString(u"HH:mm:ss"_qs));
+        captures.append(event_type + u' ' + cardno + u' ' + current_time().toString(u"HH:mm:ss"_s));
     }
     void set_do(bool, const QString &) override {}
     void set_talk(bool) override {}
@@ -135,23 +135,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_qs));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(u"logs"_s));
         sim.set_trace(false);
         port = sim.add_controller(0, 1, {});
         ASSERT_NE(port, 0);
         DoorParameters params = DoorParameters::new_file_defaults();
-        params.set_text(DoorSlot::location, u"大門"_qs);
-        params.set_text(DoorSlot::reader_station, u"1"_qs);
-        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_qs);
+        params.set_text(DoorSlot::location, u"大門"_s);
+        params.set_text(DoorSlot::reader_station, u"1"_s);
+        params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::reader_port, QString::number(port));
-        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_qs));
+        params.set_text(DoorSlot::reader_data_folder, dir.filePath(u"logs"_s));
         params.set_number(DoorSlot::one_in_one_out, 0);
         state.resize_doors(1);
         state.last_door = 0;
-        state.current_parameter_file = dir.filePath(u"door.zel"_qs);
+        state.current_parameter_file = dir.filePath(u"door.zel"_s);
         ASSERT_TRUE(para_write(state.current_parameter_file, params));
-        ASSERT_TRUE(cards.append({u"0004212345"_qs, u"陳大文"_qs, u"11"_qs, {}, {}}));
-        ASSERT_TRUE(cards.append({u"0004212346"_qs, u"王小明"_qs, u"11"_qs, {}, {}}));
+        ASSERT_TRUE(cards.append({u"0004212345"_s, u"陳大文"_s, u"11"_s, {}, {}}));
+        ASSERT_TRUE(cards.append({u"0004212346"_s, u"王小明"_s, u"11"_s, {}, {}}));
 
         form = std::make_unique<Vestra>(state, cards);
         form->panel().set_video(&video);
@@ -181,7 +181,7 @@ protected:
     CardReaderSimulator sim;
     quint16 port = 0;
     StationState state;
-    CardRegistry cards{dir.filePath(u"missing/Card_Data.txt"_qs)};
+    CardRegistry cards{dir.filePath(u"missing/Card_Data.txt"_s)};
     TimedVideo video;
     std::unique_ptr<Vestra> form;
 };
@@ -193,8 +193,8 @@ TEST_F(VestraNotices, ABoxWaitsForItsOkWhileTheDoorGoesOn)
     ASSERT_TRUE(swipe(0x002A3039, 1)); // 0004212345, 陳大文 B3 AF A4 6A A4 E5, 進 B6 69
     const QByteArray first_line(
         "\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n");
-    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_qs)), first_line);
-    EXPECT_EQ(video.captures, QStringList{u"C 0004212345 14:05:09"_qs});
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_s)), first_line);
+    EXPECT_EQ(video.captures, QStringList{u"C 0004212345 14:05:09"_s});
     EXPECT_TRUE(guard.shown.isEmpty()) << "no box that waits inside the frame";
     QList<QMessageBox *> boxes = open_boxes();
     ASSERT_EQ(boxes.size(), 1);
@@ -208,10 +208,10 @@ TEST_F(VestraNotices, ABoxWaitsForItsOkWhileTheDoorGoesOn)
     ASSERT_TRUE(swipe(0x002A303A, 2)); // 0004212346, 王小明 A4 FD A4 70 A9 FA
     ASSERT_EQ(open_boxes(), boxes);
     EXPECT_TRUE(boxes[0]->text().startsWith(u"卡片檔存檔失敗："));
-    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_qs)),
+    EXPECT_EQ(testing::read_bytes(dir.filePath(u"logs/2024-3-7.txt"_s)),
               first_line + "\"14:05:09\",\"0004212346\",\"\xa4\xfd\xa4p\xa9\xfa\",\"\xb6i\"\r\n");
     EXPECT_EQ(video.captures,
-              QStringList({u"C 0004212345 14:05:09"_qs, u"C 0004212346 14:05:09"_qs}));
+              QStringList({u"C 0004212345 14:05:09"_s, u"C 0004212346 14:05:09"_s}));
 
     // OK closes it; the next failure opens a new one.
     QTest::mouseClick(boxes[0]->button(QMessageBox::Ok), Qt::LeftButton);

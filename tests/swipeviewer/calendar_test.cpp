@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -51,9 +53,9 @@ TEST_F(CalendarWindow, OpensOnTheSelectedMonthAndClearsTheSixthRowForAShorterMon
     QDate sel_date(2008, 3, 20);
     auto window = open(sel_date);
     EXPECT_EQ(window->windowTitle(), u"Form1");
-    EXPECT_EQ(find<QLineEdit>(*window, u"Text1"_qs)->text(), u"2008");
-    EXPECT_EQ(find<QComboBox>(*window, u"Combo1"_qs)->currentText(), u"3");
-    EXPECT_EQ(asked, QStringList{u"2008-3"_qs});
+    EXPECT_EQ(find<QLineEdit>(*window, u"Text1"_s)->text(), u"2008");
+    EXPECT_EQ(find<QComboBox>(*window, u"Combo1"_s)->currentText(), u"3");
+    EXPECT_EQ(asked, QStringList{u"2008-3"_s});
     EXPECT_EQ(row_texts(*window, 5), u"30,31,,,,,");
     EXPECT_TRUE(cell(*window, 6)->autoFillBackground());
     EXPECT_TRUE(cell(*window, 36)->autoFillBackground());
@@ -62,7 +64,7 @@ TEST_F(CalendarWindow, OpensOnTheSelectedMonthAndClearsTheSixthRowForAShorterMon
     EXPECT_EQ(cell(*window, 13)->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(cell(*window, 1)->palette().color(QPalette::WindowText), QColor(Qt::black));
 
-    auto *months = find<QComboBox>(*window, u"Combo1"_qs);
+    auto *months = find<QComboBox>(*window, u"Combo1"_s);
     months->setCurrentIndex(3);
     emit months->activated(3);
     EXPECT_EQ(row_texts(*window, 0), u",,1,2,3,4,5");
@@ -75,25 +77,25 @@ TEST_F(CalendarWindow, YearButtonsAndTypingKeepTheMonthAndANonNumberStopsTheButt
 {
     QDate sel_date(2008, 3, 20);
     auto window = open(sel_date);
-    auto *year = find<QLineEdit>(*window, u"Text1"_qs);
-    find<QPushButton>(*window, u"Command1"_qs)->click();
+    auto *year = find<QLineEdit>(*window, u"Text1"_s);
+    find<QPushButton>(*window, u"Command1"_s)->click();
     EXPECT_EQ(year->text(), u"2009");
     EXPECT_EQ(row_texts(*window, 0), u"1,2,3,4,5,6,7"); // 1 March 2009 is a Sunday
-    find<QPushButton>(*window, u"Command2"_qs)->click();
-    find<QPushButton>(*window, u"Command2"_qs)->click();
+    find<QPushButton>(*window, u"Command2"_s)->click();
+    find<QPushButton>(*window, u"Command2"_s)->click();
     EXPECT_EQ(year->text(), u"2007");
-    EXPECT_EQ(asked, (QStringList{u"2008-3"_qs, u"2009-3"_qs, u"2008-3"_qs, u"2007-3"_qs}));
+    EXPECT_EQ(asked, (QStringList{u"2008-3"_s, u"2009-3"_s, u"2008-3"_s, u"2007-3"_s}));
 
     year->selectAll();
-    QTest::keyClicks(year, u"abc"_qs);
+    QTest::keyClicks(year, u"abc"_s);
     EXPECT_EQ(row_texts(*window, 0), u",,,,,,");
-    find<QPushButton>(*window, u"Command1"_qs)->click();
+    find<QPushButton>(*window, u"Command1"_s)->click();
     EXPECT_EQ(year->text(), u"abc");
     QTest::mouseClick(cell(*window, 10), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
 
     year->selectAll();
-    QTest::keyClicks(year, u"2008"_qs);
+    QTest::keyClicks(year, u"2008"_s);
     EXPECT_EQ(cell(*window, 6)->text(), u"1");
 }
 
@@ -104,7 +106,7 @@ TEST_F(CalendarWindow, ClickingADayPicksItAndAnEmptyCellDoesNothing)
     ScopedClock installed(clock);
     auto window = open(sel_date);
     EXPECT_EQ(sel_date, QDate(2008, 3, 20));
-    EXPECT_EQ(find<QComboBox>(*window, u"Combo1"_qs)->currentText(), u"3");
+    EXPECT_EQ(find<QComboBox>(*window, u"Combo1"_s)->currentText(), u"3");
 
     QTest::mouseClick(cell(*window, 2), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());

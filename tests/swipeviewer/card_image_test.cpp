@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -32,13 +34,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkdir(u"logs"_qs);
-        QDir(dir.path()).mkdir(u"photos"_qs);
-        door = testing::write_viewer_door(dir.filePath(u"door.zel"_qs), logs(), photos());
+        QDir(dir.path()).mkdir(u"logs"_s);
+        QDir(dir.path()).mkdir(u"photos"_s);
+        door = testing::write_viewer_door(dir.filePath(u"door.zel"_s), logs(), photos());
     }
 
-    QString logs() const { return dir.filePath(u"logs"_qs); }
-    QString photos() const { return dir.filePath(u"photos"_qs); }
+    QString logs() const { return dir.filePath(u"logs"_s); }
+    QString photos() const { return dir.filePath(u"photos"_s); }
 
     // The form, started with the chooser answering mode and path.
     std::unique_ptr<Card_Image> start(const QString &mode, const QString &path)
@@ -81,7 +83,7 @@ protected:
     static QStringList rows(Card_Image &form)
     {
         QStringList result;
-        const QListView *first = find<QListView>(form, u"List1_0"_qs);
+        const QListView *first = find<QListView>(form, u"List1_0"_s);
         for (int row = 0; row < first->model()->rowCount(); ++row) {
             QStringList texts;
             for (int n = 0; n < 4; ++n) {
@@ -100,12 +102,12 @@ protected:
     }
     static std::array<QString, 4> details(Card_Image &form)
     {
-        return {label(form, u"Label9_0"_qs), label(form, u"Label9_1"_qs),
-                label(form, u"Label9_2"_qs), label(form, u"Label9_3"_qs)};
+        return {label(form, u"Label9_0"_s), label(form, u"Label9_1"_s), label(form, u"Label9_2"_s),
+                label(form, u"Label9_3"_s)};
     }
     static QSize picture_size(Card_Image &form)
     {
-        return find<QLabel>(form, u"Image1"_qs)->pixmap().size();
+        return find<QLabel>(form, u"Image1"_s)->pixmap().size();
     }
 
     QTemporaryDir dir;
@@ -121,86 +123,86 @@ protected:
 
 TEST_F(CardImageForm, StartsOnTodayWithAllDirectionsAndAsksForAParameterFile)
 {
-    auto form = start(u"1"_qs, door);
-    EXPECT_EQ(asked, QStringList{u"伺服器參數檔載入 5"_qs});
+    auto form = start(u"1"_s, door);
+    EXPECT_EQ(asked, QStringList{u"伺服器參數檔載入 5"_s});
     EXPECT_EQ(form->windowTitle(), u"刷卡影像資料查詢：" + door);
     EXPECT_EQ(form->parameters().reader_data_folder(), QDir::toNativeSeparators(logs()));
-    EXPECT_EQ(label(*form, u"Label11"_qs), u"2008/5/1");
-    EXPECT_TRUE(find<QRadioButton>(*form, u"Option1_2"_qs)->isChecked());
-    EXPECT_EQ(find<QRadioButton>(*form, u"Option1_0"_qs)->text(), u"進");
+    EXPECT_EQ(label(*form, u"Label11"_s), u"2008/5/1");
+    EXPECT_TRUE(find<QRadioButton>(*form, u"Option1_2"_s)->isChecked());
+    EXPECT_EQ(find<QRadioButton>(*form, u"Option1_0"_s)->text(), u"進");
     EXPECT_EQ(form->size(), QSize(538, 265));
-    EXPECT_EQ(find<QPushButton>(*form, u"Command2"_qs)->text(), u"查詢");
-    EXPECT_EQ(find<QListView>(*form, u"List1_2"_qs)->geometry(), QRect(174, 126, 72, 92));
-    EXPECT_EQ(find<QLabel>(*form, u"Image1"_qs)->geometry(), QRect(305, 109, 210, 109));
+    EXPECT_EQ(find<QPushButton>(*form, u"Command2"_s)->text(), u"查詢");
+    EXPECT_EQ(find<QListView>(*form, u"List1_2"_s)->geometry(), QRect(174, 126, 72, 92));
+    EXPECT_EQ(find<QLabel>(*form, u"Image1"_s)->geometry(), QRect(305, 109, 210, 109));
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
 TEST_F(CardImageForm, ShortOrCancelledParameterFiles)
 {
     const QString short_door =
-        testing::write_viewer_door(dir.filePath(u"short.zel"_qs), logs(), photos(), 25);
-    auto form = start(u"1"_qs, short_door);
-    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_qs});
+        testing::write_viewer_door(dir.filePath(u"short.zel"_s), logs(), photos(), 25);
+    auto form = start(u"1"_s, short_door);
+    EXPECT_EQ(prompts.shown, QStringList{u"不正確參數檔"_s});
     EXPECT_EQ(form->windowTitle(), u"刷卡影像資料查詢：" + short_door + u" 不正確參數檔");
 
-    answers.push_back({u"3"_qs, QString()});
-    click(*form, u"Command3"_qs);
+    answers.push_back({u"3"_s, QString()});
+    click(*form, u"Command3"_s);
     EXPECT_EQ(form->windowTitle(), u"刷卡影像資料查詢：" + short_door + u" 不正確參數檔");
 
     // Closed by its close box, the chooser answers nothing: the mode stays "5".
-    click(*form, u"Command3"_qs);
+    click(*form, u"Command3"_s);
     EXPECT_EQ(form->windowTitle(), u"刷卡影像資料查詢：" + short_door + u" 不正確參數檔");
     EXPECT_EQ(asked.size(), 3);
 
-    answers.push_back({u"1"_qs, door});
-    click(*form, u"Command3"_qs);
+    answers.push_back({u"1"_s, door});
+    click(*form, u"Command3"_s);
     EXPECT_EQ(form->windowTitle(), u"刷卡影像資料查詢：" + door);
     EXPECT_EQ(prompts.shown.size(), 1);
 }
 
 TEST_F(CardImageForm, QueryListsTheDayThroughTheFiltersAndClearEmptiesIt)
 {
-    testing::write_bytes(logs() + u"/2008-5-1.txt"_qs, kLog);
-    auto form = start(u"1"_qs, door);
-    click(*form, u"Command2"_qs);
+    testing::write_bytes(logs() + u"/2008-5-1.txt"_s, kLog);
+    auto form = start(u"1"_s, door);
+    click(*form, u"Command2"_s);
     EXPECT_EQ(rows(*form),
-              (QStringList{u"08:01:02|0004212345|王小明|進"_qs, u"08:15:00|0000100000|陳美玲|出"_qs,
-                           u"17:30:00|0004212345|王小明|出"_qs}));
-    EXPECT_EQ(label(*form, u"Label6"_qs), QString());
+              (QStringList{u"08:01:02|0004212345|王小明|進"_s, u"08:15:00|0000100000|陳美玲|出"_s,
+                           u"17:30:00|0004212345|王小明|出"_s}));
+    EXPECT_EQ(label(*form, u"Label6"_s), QString());
 
-    find<QRadioButton>(*form, u"Option1_1"_qs)->click();
-    find<QCheckBox>(*form, u"Check1"_qs)->setChecked(true);
-    find<QLineEdit>(*form, u"Text2"_qs)->setText(u"0004212345"_qs);
-    click(*form, u"Command2"_qs);
-    EXPECT_EQ(rows(*form), QStringList{u"17:30:00|0004212345|王小明|出"_qs});
+    find<QRadioButton>(*form, u"Option1_1"_s)->click();
+    find<QCheckBox>(*form, u"Check1"_s)->setChecked(true);
+    find<QLineEdit>(*form, u"Text2"_s)->setText(u"0004212345"_s);
+    click(*form, u"Command2"_s);
+    EXPECT_EQ(rows(*form), QStringList{u"17:30:00|0004212345|王小明|出"_s});
 
-    click(*form, u"Command1"_qs);
+    click(*form, u"Command1"_s);
     EXPECT_TRUE(rows(*form).isEmpty());
 
     pick = QDate(2008, 5, 2);
-    QTest::mouseClick(find<QLabel>(*form, u"Label11"_qs), Qt::LeftButton);
+    QTest::mouseClick(find<QLabel>(*form, u"Label11"_s), Qt::LeftButton);
     EXPECT_EQ(calendar_folder, QDir::toNativeSeparators(logs()));
-    EXPECT_EQ(label(*form, u"Label11"_qs), u"2008/5/2");
-    click(*form, u"Command2"_qs);
-    EXPECT_EQ(label(*form, u"Label6"_qs), u"紀錄不存在");
+    EXPECT_EQ(label(*form, u"Label11"_s), u"2008/5/2");
+    click(*form, u"Command2"_s);
+    EXPECT_EQ(label(*form, u"Label6"_s), u"紀錄不存在");
     EXPECT_TRUE(rows(*form).isEmpty());
 }
 
 TEST_F(CardImageForm, SelectingARowShowsItsPhotoAcrossAllFourLists)
 {
-    testing::write_bytes(logs() + u"/2008-5-1.txt"_qs, kLog);
-    testing::write_photo(photos() + u"/0004212345-080501-080102-C.jpg"_qs);
-    testing::write_photo(photos() + u"/0000100000-080501-081500-5.jpg"_qs);
-    testing::write_photo(photos() + u"/0000100000-080501-081500-3.jpg"_qs);
-    auto form = start(u"1"_qs, door);
-    click(*form, u"Command2"_qs);
+    testing::write_bytes(logs() + u"/2008-5-1.txt"_s, kLog);
+    testing::write_photo(photos() + u"/0004212345-080501-080102-C.jpg"_s);
+    testing::write_photo(photos() + u"/0000100000-080501-081500-5.jpg"_s);
+    testing::write_photo(photos() + u"/0000100000-080501-081500-3.jpg"_s);
+    auto form = start(u"1"_s, door);
+    click(*form, u"Command2"_s);
     // Photos belong to the queried day even after another day is picked.
     pick = QDate(2008, 6, 9);
-    QTest::mouseClick(find<QLabel>(*form, u"Label11"_qs), Qt::LeftButton);
+    QTest::mouseClick(find<QLabel>(*form, u"Label11"_s), Qt::LeftButton);
 
     press_row(*form, 2, 0);
-    EXPECT_EQ(details(*form), (std::array<QString, 4>{u"080501 08:01:02"_qs, u"0004212345"_qs,
-                                                      u"王小明--進"_qs, u"刷卡照相"_qs}));
+    EXPECT_EQ(details(*form), (std::array<QString, 4>{u"080501 08:01:02"_s, u"0004212345"_s,
+                                                      u"王小明--進"_s, u"刷卡照相"_s}));
     EXPECT_EQ(picture_size(*form), QSize(32, 24));
 
     press_row(*form, 0, 1);
@@ -218,12 +220,12 @@ TEST_F(CardImageForm, SelectingARowShowsItsPhotoAcrossAllFourLists)
     EXPECT_FALSE(form->photo_show().playing());
 
     // Moving down with the keyboard shows the next swipe, which has no photo.
-    auto *list = find<QListView>(*form, u"List1_3"_qs);
+    auto *list = find<QListView>(*form, u"List1_3"_s);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), 2);
-    EXPECT_EQ(label(*form, u"Label6"_qs), u"影像不存在");
+    EXPECT_EQ(label(*form, u"Label6"_s), u"影像不存在");
     EXPECT_EQ(details(*form), (std::array<QString, 4>{}));
-    EXPECT_EQ(picture_size(*form), find<QLabel>(*form, u"Image2"_qs)->pixmap().size());
+    EXPECT_EQ(picture_size(*form), find<QLabel>(*form, u"Image2"_s)->pixmap().size());
     EXPECT_NE(picture_size(*form), QSize(32, 24));
 }
 
@@ -231,15 +233,15 @@ TEST_F(CardImageForm, ListsAndShowsWhatTheStationLogged)
 {
     const QDateTime swipe(QDate(2024, 3, 7), QTime(14, 5, 9));
     clock.set(swipe);
-    ASSERT_EQ(log_event(u"0004212345"_qs, u"陳大文"_qs, u"進"_qs, logs()), LogResult::written);
-    testing::write_photo(photos() + u"/0004212345-240307-140509-C.jpg"_qs);
+    ASSERT_EQ(log_event(u"0004212345"_s, u"陳大文"_s, u"進"_s, logs()), LogResult::written);
+    testing::write_photo(photos() + u"/0004212345-240307-140509-C.jpg"_s);
     clock.set(swipe.addSecs(60));
-    ASSERT_EQ(log_event(u"0000000000"_qs, u"密碼開門"_qs, u"  "_qs, logs()), LogResult::written);
+    ASSERT_EQ(log_event(u"0000000000"_s, u"密碼開門"_s, u"  "_s, logs()), LogResult::written);
 
-    auto form = start(u"1"_qs, door);
-    click(*form, u"Command2"_qs);
-    EXPECT_EQ(rows(*form), (QStringList{u"14:05:09|0004212345|陳大文|進"_qs,
-                                        u"14:06:09|0000000000|密碼開門|  "_qs}));
+    auto form = start(u"1"_s, door);
+    click(*form, u"Command2"_s);
+    EXPECT_EQ(rows(*form), (QStringList{u"14:05:09|0004212345|陳大文|進"_s,
+                                        u"14:06:09|0000000000|密碼開門|  "_s}));
     press_row(*form, 1, 0);
     EXPECT_EQ(details(*form)[3], u"刷卡照相");
     EXPECT_EQ(picture_size(*form), QSize(32, 24));

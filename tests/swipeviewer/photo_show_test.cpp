@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
-const SwipeRow kRow{u"8:01:02"_qs, u"0004212345"_qs, u"王小明"_qs, u"進"_qs};
-const QString kDay = u"080501"_qs;
+const SwipeRow kRow{u"8:01:02"_s, u"0004212345"_s, u"王小明"_s, u"進"_s};
+const QString kDay = u"080501"_s;
 
 class PhotoLookup : public ::testing::Test
 {
@@ -22,7 +24,7 @@ protected:
     QString photo(const char *suffix) const
     {
         return QDir::toNativeSeparators(
-            dir.filePath(u"0004212345-080501-080102-"_qs + QLatin1String(suffix) + u".jpg"_qs));
+            dir.filePath(u"0004212345-080501-080102-"_s + QLatin1String(suffix) + u".jpg"_s));
     }
     void add(std::initializer_list<const char *> suffixes)
     {
@@ -47,8 +49,8 @@ TEST_F(PhotoLookup, SinglePhotoWinsOverFrames)
     EXPECT_EQ(show_.picture(), photo("C"));
     EXPECT_FALSE(show_.playing());
     EXPECT_TRUE(show_.status().isEmpty());
-    const std::array<QString, 4> details = {u"080501 8:01:02"_qs, u"0004212345"_qs,
-                                            u"王小明--進"_qs, PhotoShow::kSinglePhoto};
+    const std::array<QString, 4> details = {u"080501 8:01:02"_s, u"0004212345"_s, u"王小明--進"_s,
+                                            PhotoShow::kSinglePhoto};
     EXPECT_EQ(show_.details(), details);
 }
 
@@ -61,8 +63,8 @@ TEST_F(PhotoLookup, SequencePlaysDownOneFrameATickSkippingGaps)
         int ticks_while_playing;
     };
     for (const Case &c :
-         {Case{{"5", "4", "3", "2", "1"}, u"54321"_qs, 4}, Case{{"5", "3", "1"}, u"531"_qs, 2},
-          Case{{"2"}, u"22"_qs, 1}, Case{{"1"}, u"11"_qs, 1}, Case{{"4", "2"}, u"422"_qs, 2}}) {
+         {Case{{"5", "4", "3", "2", "1"}, u"54321"_s, 4}, Case{{"5", "3", "1"}, u"531"_s, 2},
+          Case{{"2"}, u"22"_s, 1}, Case{{"1"}, u"11"_s, 1}, Case{{"4", "2"}, u"422"_s, 2}}) {
         SCOPED_TRACE(c.shown_per_tick.toStdString());
         for (const QFileInfo &old : QDir(dir.path()).entryInfoList(QDir::Files))
             QFile::remove(old.filePath());
@@ -92,7 +94,7 @@ TEST_F(PhotoLookup, NoPhotoShowsThePlaceholderAndEmptiesTheDetails)
     add({"C"});
     show_.show(folder(), kDay, kRow);
     // Another time of the same card has no photo.
-    show_.show(folder(), kDay, {u"08:01:03"_qs, kRow.card, kRow.name, kRow.direction});
+    show_.show(folder(), kDay, {u"08:01:03"_s, kRow.card, kRow.name, kRow.direction});
     EXPECT_TRUE(show_.picture().isEmpty());
     EXPECT_EQ(show_.status(), PhotoShow::kNoPhoto);
     EXPECT_EQ(show_.details(), (std::array<QString, 4>{}));
@@ -118,15 +120,15 @@ TEST_F(PhotoLookup, SelectingAnotherRowStopsTheSequence)
     add({"5", "4"});
     show_.show(folder(), kDay, kRow);
     ASSERT_TRUE(show_.playing());
-    show_.show(folder(), kDay, {u"23:00:00"_qs, kRow.card, kRow.name, kRow.direction});
+    show_.show(folder(), kDay, {u"23:00:00"_s, kRow.card, kRow.name, kRow.direction});
     EXPECT_FALSE(show_.playing());
 }
 
 TEST(PhotoTime, ListedTimesBecomeSixDigits)
 {
-    EXPECT_EQ(photo_time(u"14:05:09"_qs), u"140509");
-    EXPECT_EQ(photo_time(u"9:05:09"_qs), u"090509");
-    EXPECT_EQ(photo_time(u"not a time"_qs), u"not a time");
+    EXPECT_EQ(photo_time(u"14:05:09"_s), u"140509");
+    EXPECT_EQ(photo_time(u"9:05:09"_s), u"090509");
+    EXPECT_EQ(photo_time(u"not a time"_s), u"not a time");
 }
 
 } // namespace

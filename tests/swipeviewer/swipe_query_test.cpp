@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(SwipeQuery, FiltersByCardAndDirectionKeepingFileOrder)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_qs), kLog);
+    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_s), kLog);
     const QDate day(2008, 5, 1);
     using D = SwipeFilter::Direction;
     struct Case
@@ -39,16 +41,16 @@ TEST(SwipeQuery, FiltersByCardAndDirectionKeepingFileOrder)
     };
     const Case cases[] = {
         {{false, {}, D::all},
-         {u"08:01:02"_qs, u"08:15:00"_qs, u"09:00:03"_qs, u"10:20:30"_qs, u"17:30:00"_qs}},
-        {{false, {}, D::in}, {u"08:01:02"_qs, u"10:20:30"_qs}},
-        {{false, {}, D::out}, {u"08:15:00"_qs, u"17:30:00"_qs}},
+         {u"08:01:02"_s, u"08:15:00"_s, u"09:00:03"_s, u"10:20:30"_s, u"17:30:00"_s}},
+        {{false, {}, D::in}, {u"08:01:02"_s, u"10:20:30"_s}},
+        {{false, {}, D::out}, {u"08:15:00"_s, u"17:30:00"_s}},
         // The card box counts only while ticked; ticked and empty keeps empty card numbers.
-        {{false, u"0004212345"_qs, D::all},
-         {u"08:01:02"_qs, u"08:15:00"_qs, u"09:00:03"_qs, u"10:20:30"_qs, u"17:30:00"_qs}},
-        {{true, {}, D::all}, {u"10:20:30"_qs}},
-        {{true, u"0004212345"_qs, D::all}, {u"08:01:02"_qs, u"17:30:00"_qs}},
-        {{true, u"0004212345"_qs, D::out}, {u"17:30:00"_qs}},
-        {{true, u"4212345"_qs, D::all}, {}},
+        {{false, u"0004212345"_s, D::all},
+         {u"08:01:02"_s, u"08:15:00"_s, u"09:00:03"_s, u"10:20:30"_s, u"17:30:00"_s}},
+        {{true, {}, D::all}, {u"10:20:30"_s}},
+        {{true, u"0004212345"_s, D::all}, {u"08:01:02"_s, u"17:30:00"_s}},
+        {{true, u"0004212345"_s, D::out}, {u"17:30:00"_s}},
+        {{true, u"4212345"_s, D::all}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.join(u' ').toStdString());
@@ -61,9 +63,9 @@ TEST(SwipeQuery, DayLogAndPhotoNamesCarryTheDateWithoutAndWithZeros)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    testing::write_bytes(dir.filePath(u"2008-05-01.txt"_qs), kLog);
+    testing::write_bytes(dir.filePath(u"2008-05-01.txt"_s), kLog);
     EXPECT_FALSE(query_day(dir.path(), QDate(2008, 5, 1), {}));
-    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_qs), kLog);
+    testing::write_bytes(dir.filePath(u"2008-5-1.txt"_s), kLog);
     EXPECT_TRUE(query_day(dir.path(), QDate(2008, 5, 1), {}));
     EXPECT_EQ(photo_date(QDate(2008, 5, 1)), u"080501");
     EXPECT_EQ(photo_date(QDate(2024, 12, 31)), u"241231");
@@ -74,9 +76,9 @@ TEST(SwipeQuery, DaysWithLogAreThoseWhoseDailyFileExists)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QString &name :
-         {u"2008-3-1.txt"_qs, u"2008-3-31.txt"_qs, u"2008-3.txt"_qs, u"2008-4-2.txt"_qs})
+         {u"2008-3-1.txt"_s, u"2008-3-31.txt"_s, u"2008-3.txt"_s, u"2008-4-2.txt"_s})
         testing::write_bytes(dir.filePath(name), kLog);
-    QDir(dir.path()).mkdir(u"2008-3-15.txt"_qs);
+    QDir(dir.path()).mkdir(u"2008-3-15.txt"_s);
     EXPECT_EQ(days_with_log(dir.path(), 2008, 3), (QSet<int>{1, 31}));
     EXPECT_EQ(days_with_log(dir.path(), 2008, 13), QSet<int>{});
 }

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -53,11 +55,11 @@ int run_export(AviExport &job, const QString &out_path, const char *program)
         std::fprintf(stderr, "%s: %s\n", program, qPrintable(job.error()));
         return 2;
     }
-    print_json({{u"file"_qs, out_path},
-                {u"frames"_qs, job.frames()},
-                {u"frame_rate"_qs, job.frame_rate()},
-                {u"size_kb"_qs, job.size_kb()},
-                {u"interrupted"_qs, job.interrupted()}});
+    print_json({{u"file"_s, out_path},
+                {u"frames"_s, job.frames()},
+                {u"frame_rate"_s, job.frame_rate()},
+                {u"size_kb"_s, job.size_kb()},
+                {u"interrupted"_s, job.interrupted()}});
     return 0;
 }
 
@@ -87,7 +89,7 @@ std::optional<QString> unusable_audio_codec(const ExportCodecs &codecs)
         if (encoder.name == codecs.audio)
             return std::nullopt;
     }
-    return u"no AVI audio encoder named %1 (avi-encoders lists them)"_qs.arg(codecs.audio);
+    return u"no AVI audio encoder named %1 (avi-encoders lists them)"_s.arg(codecs.audio);
 }
 
 int print_avi_encoders()
@@ -96,11 +98,11 @@ int print_avi_encoders()
         QJsonArray list;
         for (const AviEncoder &encoder : encoders)
             list.append(
-                QJsonObject{{u"name"_qs, encoder.name}, {u"description"_qs, encoder.description}});
+                QJsonObject{{u"name"_s, encoder.name}, {u"description"_s, encoder.description}});
         return list;
     };
-    print_json({{u"video_encoders"_qs, listed(avi_video_encoders())},
-                {u"audio_encoders"_qs, listed(avi_audio_encoders())}});
+    print_json({{u"video_encoders"_s, listed(avi_video_encoders())},
+                {u"audio_encoders"_s, listed(avi_audio_encoders())}});
     return 0;
 }
 

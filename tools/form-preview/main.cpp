@@ -29,6 +29,8 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Factory = std::function<QWidget *(const QString &arg)>;
@@ -42,10 +44,10 @@ vestra::CardRegistry &preview_cards()
     static vestra::CardRegistry registry(folder.filePath(vestra::CardRegistry::kFileName));
     if (registry.count() == 0) {
         for (const vestra::Card &card :
-             {vestra::Card{u"0004212345"_qs, u"王小明"_qs, u"21011"_qs, u"1 0"_qs, u"pw"_qs},
-              vestra::Card{u"0000100000"_qs, u"陳美玲"_qs, u"10110"_qs, u"0"_qs, {}},
-              vestra::Card{u"0029812345"_qs, u"Lee, Amy"_qs, u"5111111"_qs, u"11"_qs, {}},
-              vestra::Card{u"0000012345"_qs, u"林志強"_qs, u"0"_qs, {}, {}}})
+             {vestra::Card{u"0004212345"_s, u"王小明"_s, u"21011"_s, u"1 0"_s, u"pw"_s},
+              vestra::Card{u"0000100000"_s, u"陳美玲"_s, u"10110"_s, u"0"_s, {}},
+              vestra::Card{u"0029812345"_s, u"Lee, Amy"_s, u"5111111"_s, u"11"_s, {}},
+              vestra::Card{u"0000012345"_s, u"林志強"_s, u"0"_s, {}, {}}})
             registry.append(card);
     }
     return registry;

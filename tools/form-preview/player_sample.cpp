@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -39,27 +41,27 @@ struct Recording
 QString player_sample_door(QString *error)
 {
     static QTemporaryDir folder;
-    const QString db = join_path(to_native(folder.path()), u"fulltime"_qs);
+    const QString db = join_path(to_native(folder.path()), u"fulltime"_s);
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 0), Qt::UTC));
     const ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(352, 240), rate, {}, {}, {}}, error);
+        simulator.add_server({u"Door"_s, 0, "mp4v", QSize(352, 240), rate, {}, {}, {}}, error);
     if (!server)
         return {};
     LiveVideoCtrl live;
-    live.set_remote_address(u"127.0.0.1"_qs);
+    live.set_remote_address(u"127.0.0.1"_s);
     live.set_web_port(server->port());
     live.set_channel(1);
     qint64 received = 0;
     QObject::connect(&live, &LiveVideoCtrl::media_data, [&received] { ++received; });
     live.connect();
     if (!wait_for([&] { return server->stream_count() == 1; })) {
-        *error = u"the simulator took no stream"_qs;
+        *error = u"the simulator took no stream"_s;
         return {};
     }
     live.record_folder(from_native(db));
-    live.record_name(u"Door"_qs);
+    live.record_name(u"Door"_s);
     const Recording recordings[] = {
         {QTime(9, 0, 0), 50}, {QTime(9, 4, 0), 40, 8, 16, 22, 30}, {QTime(9, 9, 30), 30}};
     for (const Recording &r : recordings) {
@@ -77,7 +79,7 @@ QString player_sample_door(QString *error)
             server->tick();
             clock.advance_ms(1000 / rate);
             if (!wait_for([&] { return received > before; })) {
-                *error = u"the simulator's stream stopped"_qs;
+                *error = u"the simulator's stream stopped"_s;
                 return {};
             }
         }
@@ -87,9 +89,9 @@ QString player_sample_door(QString *error)
     live.disconnect();
 
     DoorParameters params = DoorParameters::new_file_defaults();
-    params.set_text(DoorSlot::location, u"大門"_qs);
+    params.set_text(DoorSlot::location, u"大門"_s);
     params.set_text(DoorSlot::fulltime_folder, db);
-    const QString door = join_path(to_native(folder.path()), u"door1.zel"_qs);
+    const QString door = join_path(to_native(folder.path()), u"door1.zel"_s);
     if (!para_write(from_native(door), params, error))
         return {};
     return door;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace vestra;
@@ -47,7 +49,7 @@ int extract(ClipReader &reader, const QString &out_path)
 {
     QFile out(out_path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(u"cannot write %1: %2"_qs.arg(out_path, out.errorString()));
+        return fail(u"cannot write %1: %2"_s.arg(out_path, out.errorString()));
     // Decoders need a key frame to start from.
     bool started = false;
     qint64 written = 0;
@@ -59,11 +61,11 @@ int extract(ClipReader &reader, const QString &out_path)
             continue;
         const QByteArrayView payload = packet->payload();
         if (out.write(payload.data(), payload.size()) != payload.size())
-            return fail(u"cannot write %1: %2"_qs.arg(out_path, out.errorString()));
+            return fail(u"cannot write %1: %2"_s.arg(out_path, out.errorString()));
         ++written;
     }
     if (written == 0)
-        return fail(u"%1 holds no decodable video"_qs.arg(reader.path()));
+        return fail(u"%1 holds no decodable video"_s.arg(reader.path()));
     return 0;
 }
 

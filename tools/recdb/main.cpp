@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -41,8 +43,8 @@ std::optional<std::uint32_t> parse_time(const QString &text)
 {
     // Parsed as UTC so that no local daylight-saving gap can reject a time.
     const QStringList parts = text.split(u' ');
-    const QDateTime time(QDate::fromString(parts.value(0), u"yyyy-MM-dd"_qs),
-                         QTime::fromString(parts.value(1), u"HH:mm:ss"_qs), Qt::UTC);
+    const QDateTime time(QDate::fromString(parts.value(0), u"yyyy-MM-dd"_s),
+                         QTime::fromString(parts.value(1), u"HH:mm:ss"_s), Qt::UTC);
     if (parts.size() != 2 || !time.isValid())
         return std::nullopt;
     const qint64 seconds = time.toSecsSinceEpoch();
@@ -59,7 +61,7 @@ int print(const QString &json)
 
 int fail(const QString &line)
 {
-    std::fputs((u"recdb: "_qs + line + u'\n').toUtf8().constData(), stderr);
+    std::fputs((u"recdb: "_s + line + u'\n').toUtf8().constData(), stderr);
     return kFailed;
 }
 
@@ -129,11 +131,10 @@ int files(const RecordingDatabase &database, const RecordingLocation &location, 
     for (const DssEntry &entry : *entries) {
         const QString path = location.recorded_file(entry.id);
         const Period period = entry_period(entry);
-        values.append(
-            json_object({{"path", path.isEmpty() ? u"null"_qs
-                                                 : json_string(path.mid(database.folder().size()))},
-                         {"start", time_text(period.start)},
-                         {"end", time_text(period.end)}}));
+        values.append(json_object(
+            {{"path", path.isEmpty() ? u"null"_s : json_string(path.mid(database.folder().size()))},
+             {"start", time_text(period.start)},
+             {"end", time_text(period.end)}}));
     }
     return print(json_object({{"files", json_array(values)}}));
 }
@@ -156,7 +157,7 @@ int export_period(const RecordingDatabase &database, const QStringList &args)
     if (!files)
         return fail(error);
     if (files->isEmpty())
-        return fail(u"nothing recorded in the period"_qs);
+        return fail(u"nothing recorded in the period"_s);
     QStringList paths;
     for (const PeriodFile &file : *files)
         paths.append(file.path);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -162,7 +164,7 @@ TEST(PacketHeader, ReadsMotionWindowsAcrossByteBoundaries)
                          "1000000000"
                          "0000000000"
                          "0000000001"
-                         "1"_qs;
+                         "1"_s;
     const auto header = parse_packet_header(packet("mp4v", 0, 0, 0, 0, bit_string(bits)));
     ASSERT_TRUE(header);
     EXPECT_FALSE(header->motion[0]);
@@ -221,7 +223,7 @@ TEST(ClipWriter, LaysOutFieldsLikeHandBuiltBytes)
                          "0000000011"
                          "1111111111"
                          "0"
-                         "0"_qs;
+                         "0"_s;
     EXPECT_EQ(encode_packet(video, "frame"),
               packet("mp4v", 0x10, 0x20, 7, 0, bit_string(bits), "frame"));
 }

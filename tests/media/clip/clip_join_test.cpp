@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -21,11 +23,11 @@ TEST(JoinClips, TakesTheFirstHeaderAndEveryWholePacketInTheOrderGiven)
     const QByteArray p2 = packet("jpeg", 0, 0x20, 2, 5, {}, "longer payload");
     const QByteArray p3 = packet("jpeg", 0, 0x20, 3, 0);
     // The first file ends in half a packet, as a cut recording does.
-    testing::write_bytes(dir.filePath(u"a.hgd"_qs), first_header + p1 + p2.left(10));
-    testing::write_bytes(dir.filePath(u"b.hgd"_qs), header_box(0, layout_byte(1)) + p2 + p3);
-    testing::write_bytes(dir.filePath(u"short.hgd"_qs), "short");
-    const QStringList files = {dir.filePath(u"missing.hgd"_qs), dir.filePath(u"a.hgd"_qs),
-                               dir.filePath(u"short.hgd"_qs), dir.filePath(u"b.hgd"_qs)};
+    testing::write_bytes(dir.filePath(u"a.hgd"_s), first_header + p1 + p2.left(10));
+    testing::write_bytes(dir.filePath(u"b.hgd"_s), header_box(0, layout_byte(1)) + p2 + p3);
+    testing::write_bytes(dir.filePath(u"short.hgd"_s), "short");
+    const QStringList files = {dir.filePath(u"missing.hgd"_s), dir.filePath(u"a.hgd"_s),
+                               dir.filePath(u"short.hgd"_s), dir.filePath(u"b.hgd"_s)};
 
     QByteArray joined;
     ASSERT_TRUE(join_clips(files, joined));
@@ -36,9 +38,9 @@ TEST(JoinClips, TakesTheFirstHeaderAndEveryWholePacketInTheOrderGiven)
 TEST(JoinClips, FilesWithoutPacketsGiveNothing)
 {
     QTemporaryDir dir;
-    testing::write_bytes(dir.filePath(u"empty.hgd"_qs), header_box(0, layout_byte(1)));
+    testing::write_bytes(dir.filePath(u"empty.hgd"_s), header_box(0, layout_byte(1)));
     QByteArray joined = "untouched";
-    EXPECT_FALSE(join_clips({dir.filePath(u"empty.hgd"_qs), dir.filePath(u"none.hgd"_qs)}, joined));
+    EXPECT_FALSE(join_clips({dir.filePath(u"empty.hgd"_s), dir.filePath(u"none.hgd"_s)}, joined));
     EXPECT_FALSE(join_clips({}, joined));
     EXPECT_EQ(joined, "untouched");
 }

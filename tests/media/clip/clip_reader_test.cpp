@@ -10,6 +10,8 @@
 
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -43,48 +45,48 @@ class ClipNaming : public ClipReaderTest, public ::testing::WithParamInterface<N
 TEST_P(ClipNaming, AppliesTheOpeningRules)
 {
     const QByteArray clip = header_box(0, layout_byte(1)) + packet("jpeg", 0, 0, 1, 0);
-    write_clip(u"door-1.hgd"_qs, clip);
-    write_clip(u"a234567890123456789012345678.hgd"_qs, clip);
-    write_clip(u"a2345678901234567890123456789.hgd"_qs, clip);
-    write_clip(u"DOOR.HGD"_qs, clip);
-    write_clip(u"empty.hgd"_qs, {});
-    write_clip(u"short.hgd"_qs, clip.left(16));
-    write_clip(u"justheader.hgd"_qs, clip.left(17));
+    write_clip(u"door-1.hgd"_s, clip);
+    write_clip(u"a234567890123456789012345678.hgd"_s, clip);
+    write_clip(u"a2345678901234567890123456789.hgd"_s, clip);
+    write_clip(u"DOOR.HGD"_s, clip);
+    write_clip(u"empty.hgd"_s, {});
+    write_clip(u"short.hgd"_s, clip.left(16));
+    write_clip(u"justheader.hgd"_s, clip.left(17));
 
     ClipReader reader;
     const bool opened = reader.open(dir_.filePath(GetParam().file), 0);
     EXPECT_EQ(opened, GetParam().opens) << qPrintable(reader.error());
     EXPECT_EQ(reader.error().isEmpty(), GetParam().opens);
     if (opened) {
-        EXPECT_TRUE(reader.path().endsWith(u".hgd"_qs));
+        EXPECT_TRUE(reader.path().endsWith(u".hgd"_s));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ClipNaming,
-    ::testing::Values(NameCase{"Hgd", u"door-1.hgd"_qs, true},
-                      NameCase{"DesStandsForHgd", u"door-1.des"_qs, true},
-                      NameCase{"DiaStandsForHgd", u"door-1.dia"_qs, true},
-                      NameCase{"UpperCase", u"DOOR.HGD"_qs, false},
-                      NameCase{"OtherExtension", u"door-1.avi"_qs, false},
-                      NameCase{"NoExtension", u"door-1"_qs, false},
-                      NameCase{"Base28", u"a234567890123456789012345678.hgd"_qs, true},
-                      NameCase{"Base29", u"a2345678901234567890123456789.hgd"_qs, false},
-                      NameCase{"Missing", u"missing.hgd"_qs, false},
-                      NameCase{"Empty", u"empty.hgd"_qs, false},
-                      NameCase{"HeaderOf16", u"short.hgd"_qs, false},
-                      NameCase{"HeaderOf17", u"justheader.hgd"_qs, true}),
+    ::testing::Values(NameCase{"Hgd", u"door-1.hgd"_s, true},
+                      NameCase{"DesStandsForHgd", u"door-1.des"_s, true},
+                      NameCase{"DiaStandsForHgd", u"door-1.dia"_s, true},
+                      NameCase{"UpperCase", u"DOOR.HGD"_s, false},
+                      NameCase{"OtherExtension", u"door-1.avi"_s, false},
+                      NameCase{"NoExtension", u"door-1"_s, false},
+                      NameCase{"Base28", u"a234567890123456789012345678.hgd"_s, true},
+                      NameCase{"Base29", u"a2345678901234567890123456789.hgd"_s, false},
+                      NameCase{"Missing", u"missing.hgd"_s, false},
+                      NameCase{"Empty", u"empty.hgd"_s, false},
+                      NameCase{"HeaderOf16", u"short.hgd"_s, false},
+                      NameCase{"HeaderOf17", u"justheader.hgd"_s, true}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(ClipPath, CountsBaseNameAndPathLength)
 {
-    EXPECT_EQ(clip_path_for(u"c:\\Record\\x.y\\door.dia"_qs), u"c:\\Record\\x.y\\door.hgd"_qs);
-    EXPECT_FALSE(clip_path_for(u"c:\\dir.d\\noext"_qs));
+    EXPECT_EQ(clip_path_for(u"c:\\Record\\x.y\\door.dia"_s), u"c:\\Record\\x.y\\door.hgd"_s);
+    EXPECT_FALSE(clip_path_for(u"c:\\dir.d\\noext"_s));
     const QString folder = QString(254 - 9, u'f');
-    EXPECT_TRUE(clip_path_for(folder + u"/door.hgd"_qs));
+    EXPECT_TRUE(clip_path_for(folder + u"/door.hgd"_s));
     QString error;
-    EXPECT_FALSE(clip_path_for(folder + u"/doorx.hgd"_qs, &error));
-    EXPECT_TRUE(error.contains(u"254"_qs));
+    EXPECT_FALSE(clip_path_for(folder + u"/doorx.hgd"_s, &error));
+    EXPECT_TRUE(error.contains(u"254"_s));
 }
 
 TEST_F(ClipReaderTest, ReportsTheStreamKind)
@@ -102,7 +104,7 @@ TEST_F(ClipReaderTest, ReportsTheStreamKind)
     };
     for (const auto &c : cases) {
         const QString path =
-            write_clip(u"kind.hgd"_qs, header_box(3, c.byte12) + packet(c.first_tag, 0, 0, 0, 0));
+            write_clip(u"kind.hgd"_s, header_box(3, c.byte12) + packet(c.first_tag, 0, 0, 0, 0));
         ClipReader reader;
         ASSERT_TRUE(reader.open(path, 0));
         EXPECT_EQ(reader.kind(), c.kind) << c.first_tag << " " << int(c.byte12);
@@ -114,8 +116,7 @@ TEST_F(ClipReaderTest, ReadsPacketsFromOffsetNPlus25)
     for (int n : {0, 9}) {
         const QByteArray first = packet("mp4v", 0x01, 0, 100, 5, {}, "key");
         const QByteArray second = packet("mp4v", 0x10, 0, 100, 45, {}, "delta");
-        const QString path =
-            write_clip(u"n.hgd"_qs, header_box(n, layout_byte(1)) + first + second);
+        const QString path = write_clip(u"n.hgd"_s, header_box(n, layout_byte(1)) + first + second);
         ClipReader reader;
         ASSERT_TRUE(reader.open(path, 0));
         auto packet_one = reader.next_packet();
@@ -141,8 +142,8 @@ TEST_F(ClipReaderTest, ReadingIntoOnePacketGivesEachPacketAsWritten)
         packet("mp4v", 0x10, 0, 100, 45, {}, payloads[1]),
         packet("mp4v", 0x10, 0, 100, 85, {}, payloads[2]),
     };
-    const QString path = write_clip(u"into.hgd"_qs, header_box(0, layout_byte(1)) + packets[0]
-                                                        + packets[1] + packets[2]);
+    const QString path = write_clip(u"into.hgd"_s, header_box(0, layout_byte(1)) + packets[0]
+                                                       + packets[1] + packets[2]);
     ClipReader reader;
     ASSERT_TRUE(reader.open(path, 0));
     ClipPacket into;
@@ -171,7 +172,7 @@ TEST_F(ClipReaderTest, ScanFindsSeekPointsAndTimeRange)
     mp4v += packet("mp4v", 0x20, local, 11, 0);
     mp4v += packet("mp4v", 0x00, local, 11, 500); // key
     ClipReader reader;
-    ASSERT_TRUE(reader.open(write_clip(u"mp4v.hgd"_qs, mp4v), 0));
+    ASSERT_TRUE(reader.open(write_clip(u"mp4v.hgd"_s, mp4v), 0));
     ClipScan scan = reader.scan();
     EXPECT_EQ(scan.packets, 4);
     EXPECT_EQ(scan.start_ms, 10000);
@@ -185,7 +186,7 @@ TEST_F(ClipReaderTest, ScanFindsSeekPointsAndTimeRange)
                                                             {5, 0}, {6, 2}, {9, 2}, {9, 3}};
     for (const auto &[seconds, ms] : times)
         jpeg += packet(seconds % 2 ? "GAMR" : "jpeg", 0x10, local, seconds, ms);
-    ASSERT_TRUE(reader.open(write_clip(u"jpeg.hgd"_qs, jpeg), 0));
+    ASSERT_TRUE(reader.open(write_clip(u"jpeg.hgd"_s, jpeg), 0));
     scan = reader.scan();
     std::vector<qint64> seek_times;
     for (const auto &point : scan.seek_points)
@@ -222,7 +223,7 @@ TEST_F(ClipReaderTest, ScanShiftsUtcStampsByTheStandardOffset)
 {
     const QByteArray clip = header_box(0, layout_byte(1)) + packet("jpeg", 0, 0, 1000, 7)
                             + packet("jpeg", 0, 0x20, 1000, 8);
-    const QString path = write_clip(u"utc.hgd"_qs, clip);
+    const QString path = write_clip(u"utc.hgd"_s, clip);
     // Summer in Berlin: the standard offset is one hour, daylight saving left out.
     const FakeClock summer(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC));
     const ScopedClock use_summer(summer);
@@ -263,7 +264,7 @@ TEST_F(ClipReaderTest, ClipEndsAtTruncatedOrInvalidPacket)
     };
     for (const auto &c : cases) {
         ClipReader reader;
-        ASSERT_TRUE(reader.open(write_clip(u"end.hgd"_qs, head + good + c.tail), 0));
+        ASSERT_TRUE(reader.open(write_clip(u"end.hgd"_s, head + good + c.tail), 0));
         const ClipScan scan = reader.scan();
         EXPECT_EQ(scan.packets, 2) << c.what;
         EXPECT_EQ(scan.end_ms, 2000) << c.what;

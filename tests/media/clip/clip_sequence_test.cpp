@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -35,11 +37,11 @@ class ClipSequenceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testing::write_bytes(dir_.filePath(u"a.hgd"_qs), header_box(0, layout_byte(1)) + p1 + p2);
-        testing::write_bytes(dir_.filePath(u"short.hgd"_qs), "short");
-        testing::write_bytes(dir_.filePath(u"c.hgd"_qs), header_box(3, layout_byte(1)) + p3);
-        files_ = {dir_.filePath(u"a.hgd"_qs), dir_.filePath(u"missing.hgd"_qs),
-                  dir_.filePath(u"short.hgd"_qs), dir_.filePath(u"c.hgd"_qs)};
+        testing::write_bytes(dir_.filePath(u"a.hgd"_s), header_box(0, layout_byte(1)) + p1 + p2);
+        testing::write_bytes(dir_.filePath(u"short.hgd"_s), "short");
+        testing::write_bytes(dir_.filePath(u"c.hgd"_s), header_box(3, layout_byte(1)) + p3);
+        files_ = {dir_.filePath(u"a.hgd"_s), dir_.filePath(u"missing.hgd"_s),
+                  dir_.filePath(u"short.hgd"_s), dir_.filePath(u"c.hgd"_s)};
     }
 
     const QByteArray p1 = packet("jpeg", 0, 0x20, 1, 0);

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra::testing {
 
 QList<QByteArray> adts_frames(const QByteArray &stream)
@@ -33,20 +35,20 @@ QList<QByteArray> ffmpeg_aac_frames(int rate, int channels, double seconds, int 
                                     QString *why)
 {
     QTemporaryDir dir;
-    const QString out = dir.filePath(u"s.aac"_qs);
+    const QString out = dir.filePath(u"s.aac"_s);
     const ToolRun run = run_tool(
-        u"ffmpeg"_qs,
-        {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
-         u"sine=frequency=%1:sample_rate=%2:duration=%3"_qs.arg(frequency).arg(rate).arg(seconds),
-         u"-ac"_qs, QString::number(channels), u"-c:a"_qs, u"aac"_qs, u"-b:a"_qs,
-         u"%1k"_qs.arg(32 * channels), u"-f"_qs, u"adts"_qs, out});
+        u"ffmpeg"_s,
+        {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+         u"sine=frequency=%1:sample_rate=%2:duration=%3"_s.arg(frequency).arg(rate).arg(seconds),
+         u"-ac"_s, QString::number(channels), u"-c:a"_s, u"aac"_s, u"-b:a"_s,
+         u"%1k"_s.arg(32 * channels), u"-f"_s, u"adts"_s, out});
     if (run.exit_code != 0) {
-        *why = u"ffmpeg failed on the sound: "_qs + QString::fromUtf8(run.err);
+        *why = u"ffmpeg failed on the sound: "_s + QString::fromUtf8(run.err);
         return {};
     }
     const QList<QByteArray> frames = adts_frames(read_bytes(out));
     if (frames.isEmpty())
-        *why = u"ffmpeg wrote no ADTS frames"_qs;
+        *why = u"ffmpeg wrote no ADTS frames"_s;
     return frames;
 }
 

@@ -11,6 +11,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -71,7 +73,7 @@ TEST(AudioDecoder, G7221PlaysAsSilenceAndSaysSoOnce)
     const QByteArray pcm = decoder.decode(audio_header("7221", {60, 60}), QByteArray(120, 'x'));
     EXPECT_EQ(pcm, QByteArray(2 * 320 * 2, '\0'));
     const QString notice = decoder.notice();
-    EXPECT_TRUE(notice.contains(u"silence"_qs));
+    EXPECT_TRUE(notice.contains(u"silence"_s));
     // A packet of another rate plays its 20 ms in the format the sound began with.
     EXPECT_EQ(decoder.decode(audio_header("7221", {60}, 32000, 1), QByteArray(60, 'x')).size(),
               320 * 2);
@@ -98,7 +100,7 @@ TEST(AudioDecoder, RefusesPacketsWithARateOrChannelsTheCodecCannotHave)
             decoder.decode(audio_header(c.tag, std::vector<int>(255, 1), c.rate, c.channels),
                            QByteArray(255, 'x'));
         EXPECT_TRUE(pcm.isEmpty()) << c.tag << ' ' << c.rate << ' ' << c.channels;
-        EXPECT_TRUE(decoder.error().contains(u"refused"_qs)) << qPrintable(decoder.error());
+        EXPECT_TRUE(decoder.error().contains(u"refused"_s)) << qPrintable(decoder.error());
     }
 }
 

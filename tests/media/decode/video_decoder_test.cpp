@@ -10,6 +10,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace vestra {
@@ -147,32 +149,31 @@ TEST(VideoDecoder, EveryPictureEqualsTheToolsDecoding)
 {
     // Key frames every third picture, so packets grow and shrink in turn.
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"pictures.m4v"_qs);
-    const auto made = testing::run_tool(u"ffmpeg"_qs, {u"-hide_banner"_qs,
-                                                       u"-loglevel"_qs,
-                                                       u"error"_qs,
-                                                       u"-f"_qs,
-                                                       u"lavfi"_qs,
-                                                       u"-i"_qs,
-                                                       u"testsrc2=s=176x144:r=10"_qs,
-                                                       u"-frames:v"_qs,
-                                                       u"12"_qs,
-                                                       u"-c:v"_qs,
-                                                       u"mpeg4"_qs,
-                                                       u"-g"_qs,
-                                                       u"3"_qs,
-                                                       u"-bf"_qs,
-                                                       u"0"_qs,
-                                                       u"-q:v"_qs,
-                                                       u"2"_qs,
-                                                       u"-f"_qs,
-                                                       u"m4v"_qs,
-                                                       path});
+    const QString path = dir.filePath(u"pictures.m4v"_s);
+    const auto made = testing::run_tool(u"ffmpeg"_s, {u"-hide_banner"_s,
+                                                      u"-loglevel"_s,
+                                                      u"error"_s,
+                                                      u"-f"_s,
+                                                      u"lavfi"_s,
+                                                      u"-i"_s,
+                                                      u"testsrc2=s=176x144:r=10"_s,
+                                                      u"-frames:v"_s,
+                                                      u"12"_s,
+                                                      u"-c:v"_s,
+                                                      u"mpeg4"_s,
+                                                      u"-g"_s,
+                                                      u"3"_s,
+                                                      u"-bf"_s,
+                                                      u"0"_s,
+                                                      u"-q:v"_s,
+                                                      u"2"_s,
+                                                      u"-f"_s,
+                                                      u"m4v"_s,
+                                                      path});
     ASSERT_EQ(made.exit_code, 0) << made.err.constData();
-    const auto decoded =
-        testing::run_tool(u"ffmpeg"_qs, {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs,
-                                         u"m4v"_qs, u"-i"_qs, path, u"-f"_qs, u"rawvideo"_qs,
-                                         u"-pix_fmt"_qs, u"yuv420p"_qs, u"-"_qs});
+    const auto decoded = testing::run_tool(
+        u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"m4v"_s, u"-i"_s,
+                      path, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-"_s});
     ASSERT_EQ(decoded.exit_code, 0) << decoded.err.constData();
     const qsizetype picture_bytes = 176 * 144 * 3 / 2;
     ASSERT_EQ(decoded.out.size(), 12 * picture_bytes);

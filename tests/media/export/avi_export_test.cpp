@@ -19,6 +19,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -40,19 +42,18 @@ struct Probe
 
 Probe ffprobe(const QString &path)
 {
-    const ToolRun run =
-        testing::run_tool(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs,
-                                          u"-select_streams"_qs, u"v:0"_qs, u"-show_entries"_qs,
-                                          u"stream=codec_name,nb_read_frames,duration"_qs,
-                                          u"-of"_qs, u"json"_qs, path});
+    const ToolRun run = testing::run_tool(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s, u"v:0"_s,
+                       u"-show_entries"_s, u"stream=codec_name,nb_read_frames,duration"_s, u"-of"_s,
+                       u"json"_s, path});
     Probe probe;
-    const QJsonArray streams = QJsonDocument::fromJson(run.out)[u"streams"_qs].toArray();
+    const QJsonArray streams = QJsonDocument::fromJson(run.out)[u"streams"_s].toArray();
     if (run.exit_code != 0 || streams.size() != 1)
         return probe;
     const QJsonObject stream = streams[0].toObject();
-    probe.codec = stream[u"codec_name"_qs].toString();
-    probe.frames = stream[u"nb_read_frames"_qs].toString().toInt();
-    probe.duration = stream[u"duration"_qs].toString().toDouble();
+    probe.codec = stream[u"codec_name"_s].toString();
+    probe.frames = stream[u"nb_read_frames"_s].toString().toInt();
+    probe.duration = stream[u"duration"_s].toString().toDouble();
     return probe;
 }
 
@@ -77,7 +78,7 @@ class AviExportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString recorded = dir.filePath(u"sim.hgd"_qs);
+        const QString recorded = dir.filePath(u"sim.hgd"_s);
         const QString why = testing::record_simulator_clip(recorded, kPictures, kRate);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         const QByteArray clip = testing::read_bytes(recorded);
@@ -87,7 +88,7 @@ protected:
         const qint64 shift =
             testing::simulator_start().secsTo(kWallStart) - local_standard_offset_s();
         QString error;
-        auto writer = LocationWriter::open(db(), u"Door"_qs, 0, &error);
+        auto writer = LocationWriter::open(db(), u"Door"_s, 0, &error);
         ASSERT_TRUE(writer) << error.toStdString();
         ASSERT_TRUE(writer->start(clip.first(header->first_packet_offset())));
         for (const QByteArray &packet :
@@ -97,16 +98,16 @@ protected:
         clip_path = recorded;
     }
 
-    QString db() const { return dir.filePath(u"db"_qs); }
+    QString db() const { return dir.filePath(u"db"_s); }
     QString wall(int seconds_after_start) const
     {
-        return kWallStart.addSecs(seconds_after_start).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+        return kWallStart.addSecs(seconds_after_start).toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
     ToolRun recdb_export(const QString &from, const QString &to, const QString &out,
                          const QStringList &more = {}) const
     {
-        return testing::run_tool(u"" RECDB_TOOL_PATH ""_qs,
-                                 QStringList{u"export"_qs, db(), u"Door"_qs, from, to, out} + more);
+        return testing::run_tool(u"" RECDB_TOOL_PATH ""_s,
+                                 QStringList{u"export"_s, db(), u"Door"_s, from, to, out} + more);
     }
 
     QTemporaryDir dir;
@@ -119,7 +120,7 @@ TEST_F(AviExportTest, PeriodAcrossTwoRecordedFilesCopiesOrReencodesEveryFrame)
     QString error;
     const auto database = RecordingDatabase::open(db(), false, &error);
     ASSERT_TRUE(database);
-    const auto location = database->open_location(u"Door"_qs, &error);
+    const auto location = database->open_location(u"Door"_s, &error);
     ASSERT_TRUE(location);
     const auto start = quint32(kWallStart.toSecsSinceEpoch());
     const auto files = files_in_period(*location, Period{start, start + 60}, &error);
@@ -131,9 +132,9 @@ TEST_F(AviExportTest, PeriodAcrossTwoRecordedFilesCopiesOrReencodesEveryFrame)
         QStringList codec_option;
         const char *codec;
     };
-    for (const Case &c : {Case{{}, "mpeg4"}, Case{{u"--video-codec"_qs, u"mjpeg"_qs}, "mjpeg"}}) {
+    for (const Case &c : {Case{{}, "mpeg4"}, Case{{u"--video-codec"_s, u"mjpeg"_s}, "mjpeg"}}) {
         SCOPED_TRACE(c.codec);
-        const QString out = dir.filePath(QString::fromLatin1(c.codec) + u".avi"_qs);
+        const QString out = dir.filePath(QString::fromLatin1(c.codec) + u".avi"_s);
         const ToolRun run = recdb_export(wall(-60), wall(120), out, c.codec_option);
         ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
         const Probe probe = ffprobe(out);
@@ -141,17 +142,17 @@ TEST_F(AviExportTest, PeriodAcrossTwoRecordedFilesCopiesOrReencodesEveryFrame)
         EXPECT_EQ(probe.frames, kPictures);
         EXPECT_NEAR(probe.duration, double(kPictures) / kRate, 0.001);
         const QJsonObject told = QJsonDocument::fromJson(run.out).object();
-        EXPECT_EQ(told[u"frames"_qs].toInt(), kPictures);
-        EXPECT_EQ(told[u"size_kb"_qs].toInt(), (QFileInfo(out).size() + 1023) / 1024);
-        EXPECT_FALSE(told[u"interrupted"_qs].toBool());
-        EXPECT_FALSE(QFileInfo::exists(out + u".part"_qs));
+        EXPECT_EQ(told[u"frames"_s].toInt(), kPictures);
+        EXPECT_EQ(told[u"size_kb"_s].toInt(), (QFileInfo(out).size() + 1023) / 1024);
+        EXPECT_FALSE(told[u"interrupted"_s].toBool());
+        EXPECT_FALSE(QFileInfo::exists(out + u".part"_s));
     }
 }
 
 TEST_F(AviExportTest, PartOfThePeriodStartsAtAKeyFrameAndEndsWithItsLastSecond)
 {
     // Key frames come once a second; 5 s to 14 s (its whole last second) are 10 s.
-    const QString out = dir.filePath(u"part.avi"_qs);
+    const QString out = dir.filePath(u"part.avi"_s);
     const ToolRun run = recdb_export(wall(5), wall(14), out);
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     const Probe probe = ffprobe(out);
@@ -166,14 +167,14 @@ TEST_F(AviExportTest, APauseBetweenRecordingsIsClosedUp)
         {{kWallStart.addSecs(120 - local_standard_offset_s()), 5 * kRate}}, kRate);
     ASSERT_TRUE(later.error.isEmpty()) << later.error.toStdString();
     QString error;
-    auto writer = LocationWriter::open(db(), u"Door"_qs, 0, &error);
+    auto writer = LocationWriter::open(db(), u"Door"_s, 0, &error);
     ASSERT_TRUE(writer) << error.toStdString();
     ASSERT_TRUE(writer->start(later.header));
     for (const QByteArray &packet : later.packets)
         ASSERT_TRUE(writer->add_packet(packet));
     ASSERT_TRUE(writer->stop());
 
-    const QString out = dir.filePath(u"joined.avi"_qs);
+    const QString out = dir.filePath(u"joined.avi"_s);
     const ToolRun run = recdb_export(wall(0), wall(200), out);
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     const Probe probe = ffprobe(out);
@@ -183,37 +184,37 @@ TEST_F(AviExportTest, APauseBetweenRecordingsIsClosedUp)
 
 TEST_F(AviExportTest, NothingToExportExitsWithTwoAndOneLine)
 {
-    const QString out = dir.filePath(u"none.avi"_qs);
+    const QString out = dir.filePath(u"none.avi"_s);
     const QList<QStringList> cases = {
-        {u"export"_qs, db(), u"Door"_qs, wall(3600), wall(7200), out},
-        {u"export"_qs, db(), u"Gate"_qs, wall(0), wall(10), out},
-        {u"export"_qs, dir.filePath(u"nodb"_qs), u"Door"_qs, wall(0), wall(10), out},
+        {u"export"_s, db(), u"Door"_s, wall(3600), wall(7200), out},
+        {u"export"_s, db(), u"Gate"_s, wall(0), wall(10), out},
+        {u"export"_s, dir.filePath(u"nodb"_s), u"Door"_s, wall(0), wall(10), out},
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        const ToolRun run = testing::run_tool(u"" RECDB_TOOL_PATH ""_qs, args);
+        const ToolRun run = testing::run_tool(u"" RECDB_TOOL_PATH ""_s, args);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(out));
-        EXPECT_FALSE(QFileInfo::exists(out + u".part"_qs));
+        EXPECT_FALSE(QFileInfo::exists(out + u".part"_s));
     }
 }
 
 TEST_F(AviExportTest, SingleClipExportsWithHgdtool)
 {
-    const QString out = dir.filePath(u"clip.avi"_qs);
-    const ToolRun run = testing::run_tool(u"" HGDTOOL_PATH ""_qs, {u"export"_qs, clip_path, out});
+    const QString out = dir.filePath(u"clip.avi"_s);
+    const ToolRun run = testing::run_tool(u"" HGDTOOL_PATH ""_s, {u"export"_s, clip_path, out});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     const Probe probe = ffprobe(out);
-    EXPECT_EQ(probe.codec, u"mpeg4"_qs);
+    EXPECT_EQ(probe.codec, u"mpeg4"_s);
     EXPECT_EQ(probe.frames, kPictures);
     EXPECT_NEAR(probe.duration, double(kPictures) / kRate, 0.001);
 }
 
 TEST_F(AviExportTest, StopKeepsAPlayableFileOfWhatWasWritten)
 {
-    const QString out = dir.filePath(u"stopped.avi"_qs);
+    const QString out = dir.filePath(u"stopped.avi"_s);
     AviExport job({clip_path}, std::numeric_limits<qint64>::min(),
                   std::numeric_limits<qint64>::max());
     ASSERT_TRUE(job.start(out)) << job.error().toStdString();
@@ -237,11 +238,11 @@ TEST(AviEncoders, ListsEncodersAnAviFileCarriesAndNoOthers)
     QStringList names;
     for (const AviEncoder &encoder : avi_video_encoders())
         names.append(encoder.name);
-    EXPECT_TRUE(names.contains(u"mpeg4"_qs));
-    EXPECT_TRUE(names.contains(u"mjpeg"_qs));
+    EXPECT_TRUE(names.contains(u"mpeg4"_s));
+    EXPECT_TRUE(names.contains(u"mjpeg"_s));
     // AV1 and VP9 have no tag in an AVI file; audio encoders are not video.
-    EXPECT_FALSE(names.contains(u"libaom-av1"_qs));
-    EXPECT_FALSE(names.contains(u"aac"_qs));
+    EXPECT_FALSE(names.contains(u"libaom-av1"_s));
+    EXPECT_FALSE(names.contains(u"aac"_s));
 }
 
 } // namespace

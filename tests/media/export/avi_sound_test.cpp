@@ -21,6 +21,8 @@
 #include <limits>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -35,8 +37,7 @@ constexpr quint32 kStart = 1'700'000'000; // local seconds
 
 ToolRun ffmpeg(const QStringList &args)
 {
-    return run_tool(u"ffmpeg"_qs,
-                    QStringList{u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs} + args);
+    return run_tool(u"ffmpeg"_s, QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s} + args);
 }
 
 // Grey JPEG pictures of 64 x 48 that the ffmpeg tool makes. Empty, with why set, when it failed.
@@ -44,12 +45,12 @@ QList<QByteArray> ffmpeg_pictures(int count, QString *why)
 {
     QTemporaryDir dir;
     const ToolRun run =
-        ffmpeg({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"color=c=gray:s=64x48:r=%1"_qs.arg(kPictureRate),
-                u"-frames:v"_qs, QString::number(count), u"-f"_qs, u"image2"_qs,
-                dir.filePath(u"f%03d.jpg"_qs)});
-    const QStringList names = QDir(dir.path()).entryList({u"f*.jpg"_qs}, QDir::Files, QDir::Name);
+        ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=gray:s=64x48:r=%1"_s.arg(kPictureRate),
+                u"-frames:v"_s, QString::number(count), u"-f"_s, u"image2"_s,
+                dir.filePath(u"f%03d.jpg"_s)});
+    const QStringList names = QDir(dir.path()).entryList({u"f*.jpg"_s}, QDir::Files, QDir::Name);
     if (run.exit_code != 0 || names.size() != count) {
-        *why = u"ffmpeg failed on the pictures: "_qs + QString::fromUtf8(run.err);
+        *why = u"ffmpeg failed on the pictures: "_s + QString::fromUtf8(run.err);
         return {};
     }
     QList<QByteArray> pictures;
@@ -148,23 +149,23 @@ struct StreamProbe
 // What ffprobe reads of the file's first video and first audio stream.
 std::pair<StreamProbe, StreamProbe> ffprobe_streams(const QString &path)
 {
-    const ToolRun run = run_tool(
-        u"ffprobe"_qs,
-        {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-count_packets"_qs, u"-show_entries"_qs,
-         u"stream=codec_type,codec_name,sample_rate,channels,nb_read_frames,"
-         "nb_read_packets,duration"_qs,
-         u"-of"_qs, u"json"_qs, path});
+    const ToolRun run =
+        run_tool(u"ffprobe"_s,
+                 {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-count_packets"_s, u"-show_entries"_s,
+                  u"stream=codec_type,codec_name,sample_rate,channels,nb_read_frames,"
+                  "nb_read_packets,duration"_s,
+                  u"-of"_s, u"json"_s, path});
     std::pair<StreamProbe, StreamProbe> found;
-    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"streams"_qs].toArray()) {
+    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"streams"_s].toArray()) {
         const QJsonObject stream = value.toObject();
-        const bool video = stream[u"codec_type"_qs].toString() == u"video"_qs;
+        const bool video = stream[u"codec_type"_s].toString() == u"video"_s;
         StreamProbe &probe = video ? found.first : found.second;
-        probe.codec = stream[u"codec_name"_qs].toString();
-        probe.sample_rate = stream[u"sample_rate"_qs].toString().toInt();
-        probe.channels = stream[u"channels"_qs].toInt();
-        probe.packets = stream[u"nb_read_packets"_qs].toString().toInt();
-        probe.frames = stream[u"nb_read_frames"_qs].toString().toInt();
-        probe.duration = stream[u"duration"_qs].toString().toDouble();
+        probe.codec = stream[u"codec_name"_s].toString();
+        probe.sample_rate = stream[u"sample_rate"_s].toString().toInt();
+        probe.channels = stream[u"channels"_s].toInt();
+        probe.packets = stream[u"nb_read_packets"_s].toString().toInt();
+        probe.frames = stream[u"nb_read_frames"_s].toString().toInt();
+        probe.duration = stream[u"duration"_s].toString().toDouble();
     }
     return found;
 }
@@ -172,14 +173,13 @@ std::pair<StreamProbe, StreamProbe> ffprobe_streams(const QString &path)
 // The times (s) of the sound's chunks that hold data, as ffprobe reads them.
 QList<double> sound_packet_times(const QString &path)
 {
-    const ToolRun run =
-        run_tool(u"ffprobe"_qs,
-                 {u"-v"_qs, u"error"_qs, u"-select_streams"_qs, u"a:0"_qs, u"-show_entries"_qs,
-                  u"packet=pts_time,size"_qs, u"-of"_qs, u"json"_qs, path});
+    const ToolRun run = run_tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s,
+                                                u"-show_entries"_s, u"packet=pts_time,size"_s,
+                                                u"-of"_s, u"json"_s, path});
     QList<double> times;
-    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"packets"_qs].toArray()) {
-        if (value[u"size"_qs].toString().toInt() > 0)
-            times.append(value[u"pts_time"_qs].toString().toDouble());
+    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"packets"_s].toArray()) {
+        if (value[u"size"_s].toString().toInt() > 0)
+            times.append(value[u"pts_time"_s].toString().toDouble());
     }
     return times;
 }
@@ -187,9 +187,8 @@ QList<double> sound_packet_times(const QString &path)
 // The file's sound as ffmpeg decodes it: 16-bit mono samples at 16 kHz.
 QList<qint16> decoded_sound(const QString &path)
 {
-    const ToolRun run =
-        ffmpeg({u"-i"_qs, path, u"-map"_qs, u"0:a:0"_qs, u"-ac"_qs, u"1"_qs, u"-ar"_qs,
-                QString::number(kSoundRate), u"-f"_qs, u"s16le"_qs, u"-"_qs});
+    const ToolRun run = ffmpeg({u"-i"_s, path, u"-map"_s, u"0:a:0"_s, u"-ac"_s, u"1"_s, u"-ar"_s,
+                                QString::number(kSoundRate), u"-f"_s, u"s16le"_s, u"-"_s});
     QList<qint16> samples(run.out.size() / 2);
     std::memcpy(samples.data(), run.out.constData(), size_t(samples.size()) * 2);
     return samples;
@@ -229,7 +228,7 @@ QString export_clip(const QString &clip, const QString &out, const QString &audi
 TEST(AviSound, RecordedSoundIsCopiedOrEncodedBesideThePictures)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"door.hgd"_qs);
+    const QString clip = dir.filePath(u"door.hgd"_s);
     int sound_frames = 0;
     const QString why = ffmpeg_sound_clip(clip, &sound_frames);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
@@ -238,11 +237,10 @@ TEST(AviSound, RecordedSoundIsCopiedOrEncodedBesideThePictures)
     {
         QString encoder;
         QString codec;
-    } cases[] = {
-        {QString(), u"aac"_qs}, {u"mp2"_qs, u"mp2"_qs}, {u"pcm_s16le"_qs, u"pcm_s16le"_qs}};
+    } cases[] = {{QString(), u"aac"_s}, {u"mp2"_s, u"mp2"_s}, {u"pcm_s16le"_s, u"pcm_s16le"_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codec.toStdString());
-        const QString out = dir.filePath(c.codec + u".avi"_qs);
+        const QString out = dir.filePath(c.codec + u".avi"_s);
         AviExport job({clip}, std::numeric_limits<qint64>::min(),
                       std::numeric_limits<qint64>::max(), {}, c.encoder);
         ASSERT_TRUE(job.start(out)) << job.error().toStdString();
@@ -251,7 +249,7 @@ TEST(AviSound, RecordedSoundIsCopiedOrEncodedBesideThePictures)
         ASSERT_TRUE(job.finish()) << job.error().toStdString();
 
         const auto [video, audio] = ffprobe_streams(out);
-        EXPECT_EQ(video.codec, u"mjpeg"_qs);
+        EXPECT_EQ(video.codec, u"mjpeg"_s);
         EXPECT_EQ(video.frames, kPictures);
         EXPECT_NEAR(video.duration, 5.0, 0.11);
         EXPECT_EQ(audio.codec, c.codec);
@@ -291,17 +289,17 @@ TEST(AviSound, ExportedSoundLastsAsLongAsTheRecordedSound)
         int per_packet;
         QString codec;
     } cases[] = {
-        {"aac ", tone_frames(tone, 0, 5), kAacFrameMs, kSoundRate, 4, u"aac"_qs},
-        {"GAMR", amr, 20, 8000, 10, u"pcm_s16le"_qs},
+        {"aac ", tone_frames(tone, 0, 5), kAacFrameMs, kSoundRate, 4, u"aac"_s},
+        {"GAMR", amr, 20, 8000, 10, u"pcm_s16le"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
         ClipLayout layout;
         layout.pictures(0, pictures);
         layout.sound(c.tag, 0, c.frames, c.frame_ms, c.rate, 1, c.per_packet);
-        const QString clip = dir.filePath(u"sound.hgd"_qs);
+        const QString clip = dir.filePath(u"sound.hgd"_s);
         testing::write_bytes(clip, layout.bytes());
-        const QString out = dir.filePath(c.codec + u".avi"_qs);
+        const QString out = dir.filePath(c.codec + u".avi"_s);
         const QString failed = export_clip(clip, out, {});
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
@@ -309,7 +307,7 @@ TEST(AviSound, ExportedSoundLastsAsLongAsTheRecordedSound)
         const auto [video, audio] = ffprobe_streams(out);
         EXPECT_EQ(audio.codec, c.codec);
         EXPECT_NEAR(double(decoded_sound(out).size()) / kSoundRate, recorded_s, 0.1);
-        if (c.codec != u"aac"_qs)
+        if (c.codec != u"aac"_s)
             continue; // ffprobe gives PCM in AVI no duration of its own
         EXPECT_NEAR(audio.duration, recorded_s, 0.5);
         // Every recorded frame, a frame's time apart.
@@ -354,7 +352,7 @@ QString late_sound_clip(const QString &path)
 TEST(AviSound, SoundKeepsItsRecordedTimesWithSilenceBetween)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"late.hgd"_qs);
+    const QString clip = dir.filePath(u"late.hgd"_s);
     const QString why = late_sound_clip(clip);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     // Copied sound gets silent AAC frames where the recording has none.
@@ -362,11 +360,10 @@ TEST(AviSound, SoundKeepsItsRecordedTimesWithSilenceBetween)
     {
         QString encoder;
         QString codec;
-    } cases[] = {
-        {QString(), u"aac"_qs}, {u"pcm_s16le"_qs, u"pcm_s16le"_qs}, {u"mp2"_qs, u"mp2"_qs}};
+    } cases[] = {{QString(), u"aac"_s}, {u"pcm_s16le"_s, u"pcm_s16le"_s}, {u"mp2"_s, u"mp2"_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codec.toStdString());
-        const QString out = dir.filePath(c.codec + u".avi"_qs);
+        const QString out = dir.filePath(c.codec + u".avi"_s);
         const QString failed = export_clip(clip, out, c.encoder);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         EXPECT_EQ(ffprobe_streams(out).second.codec, c.codec);
@@ -384,14 +381,14 @@ TEST(AviSound, SoundKeepsItsRecordedTimesWithSilenceBetween)
 TEST(AviSound, HgdtoolExportsTheLateSoundEncodedByName)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"late.hgd"_qs);
+    const QString clip = dir.filePath(u"late.hgd"_s);
     const QString why = late_sound_clip(clip);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    const QString out = dir.filePath(u"late.avi"_qs);
-    const ToolRun run = run_tool(u"" HGDTOOL_PATH ""_qs,
-                                 {u"export"_qs, clip, out, u"--audio-codec"_qs, u"pcm_s16le"_qs});
+    const QString out = dir.filePath(u"late.avi"_s);
+    const ToolRun run = run_tool(u"" HGDTOOL_PATH ""_s,
+                                 {u"export"_s, clip, out, u"--audio-codec"_s, u"pcm_s16le"_s});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
-    EXPECT_EQ(ffprobe_streams(out).second.codec, u"pcm_s16le"_qs);
+    EXPECT_EQ(ffprobe_streams(out).second.codec, u"pcm_s16le"_s);
     // The sound starts 3 s into the file.
     EXPECT_NEAR(first_loud_s(decoded_sound(out)), 3.0, 0.1);
 }
@@ -414,7 +411,7 @@ TEST(AviSound, SoundThatChangesFromStereoToMonoExportsWhole)
     layout.pictures(0, pictures);
     layout.sound("aac ", 0, raw(tone_frames(stereo, 0, 3)), kAacFrameMs, kSoundRate, 2, 4);
     layout.sound("aac ", 3'000, raw(tone_frames(mono, 0, 3)), kAacFrameMs, kSoundRate, 1, 4);
-    const QString clip = dir.filePath(u"change.hgd"_qs);
+    const QString clip = dir.filePath(u"change.hgd"_s);
     testing::write_bytes(clip, layout.bytes());
 
     // Asked to copy, the export encodes instead: one format in the header
@@ -423,10 +420,10 @@ TEST(AviSound, SoundThatChangesFromStereoToMonoExportsWhole)
     {
         QString asked;
         QString codec;
-    } cases[] = {{QString(), u"pcm_s16le"_qs}, {u"mp2"_qs, u"mp2"_qs}};
+    } cases[] = {{QString(), u"pcm_s16le"_s}, {u"mp2"_s, u"mp2"_s}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codec.toStdString());
-        const QString out = dir.filePath(c.codec + u".avi"_qs);
+        const QString out = dir.filePath(c.codec + u".avi"_s);
         const QString failed = export_clip(clip, out, c.asked);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         const auto [video, audio] = ffprobe_streams(out);
@@ -450,7 +447,7 @@ TEST(AviSound, CopiedSoundThatChangesAfterTheStartIsRefusedWithWhatWasWritten)
     const QList<QByteArray> stereo = testing::ffmpeg_aac_frames(kSoundRate, 2, 10, 440, &why);
     const QList<QByteArray> mono = testing::ffmpeg_aac_frames(kSoundRate, 1, 1, 440, &why);
     ASSERT_FALSE(pictures.isEmpty() || stereo.isEmpty() || mono.isEmpty()) << why.toStdString();
-    const QStringList files{dir.filePath(u"first.hgd"_qs), dir.filePath(u"second.hgd"_qs)};
+    const QStringList files{dir.filePath(u"first.hgd"_s), dir.filePath(u"second.hgd"_s)};
     ClipLayout first;
     first.pictures(0, pictures.first(80));
     first.sound("aac ", 0, tone_frames(stereo, 0, 8), kAacFrameMs, kSoundRate, 2, 4);
@@ -460,7 +457,7 @@ TEST(AviSound, CopiedSoundThatChangesAfterTheStartIsRefusedWithWhatWasWritten)
     second.sound("aac ", 8'000, tone_frames(stereo, 8, 9), kAacFrameMs, kSoundRate, 2, 4);
     testing::write_bytes(files[1], second.bytes());
 
-    const QString out = dir.filePath(u"grown.avi"_qs);
+    const QString out = dir.filePath(u"grown.avi"_s);
     AviExport job(files, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     ASSERT_TRUE(job.start(out)) << job.error().toStdString();
     ClipLayout grown;
@@ -469,11 +466,11 @@ TEST(AviSound, CopiedSoundThatChangesAfterTheStartIsRefusedWithWhatWasWritten)
     testing::write_bytes(files[1], second.bytes() + grown.packets().join());
     while (job.step()) {
     }
-    EXPECT_TRUE(job.error().contains(u"1 channels"_qs)) << job.error().toStdString();
+    EXPECT_TRUE(job.error().contains(u"1 channels"_s)) << job.error().toStdString();
     job.finish();
     // What came before the change plays, stereo as its header says.
     const auto [video, audio] = ffprobe_streams(out);
-    EXPECT_EQ(audio.codec, u"aac"_qs);
+    EXPECT_EQ(audio.codec, u"aac"_s);
     EXPECT_EQ(audio.channels, 2);
     EXPECT_GE(video.frames, 80);
     EXPECT_LT(video.frames, 100);
@@ -492,14 +489,14 @@ TEST(AviSound, EightChannelAacIsCopiedAsSevenPointOne)
     ClipLayout layout;
     layout.pictures(0, pictures);
     layout.sound("aac ", 0, raw, kAacFrameMs, kSoundRate, 8, 2);
-    const QString clip = dir.filePath(u"eight.hgd"_qs);
+    const QString clip = dir.filePath(u"eight.hgd"_s);
     testing::write_bytes(clip, layout.bytes());
-    const QString out = dir.filePath(u"eight.avi"_qs);
+    const QString out = dir.filePath(u"eight.avi"_s);
     const QString failed = export_clip(clip, out, {});
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     const auto [video, audio] = ffprobe_streams(out);
-    EXPECT_EQ(audio.codec, u"aac"_qs);
+    EXPECT_EQ(audio.codec, u"aac"_s);
     EXPECT_EQ(audio.channels, 8);
     EXPECT_EQ(audio.frames, raw.size()); // every frame decodes
     EXPECT_NEAR(double(decoded_sound(out).size()) / kSoundRate, 2.0, 0.2);
@@ -511,14 +508,14 @@ class SoundDatabase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString clip = dir.filePath(u"late.hgd"_qs);
+        const QString clip = dir.filePath(u"late.hgd"_s);
         const QString why = late_sound_clip(clip);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         const QByteArray bytes = testing::read_bytes(clip);
         const auto header = parse_clip_header(bytes);
         ASSERT_TRUE(header);
         QString error;
-        auto writer = LocationWriter::open(db(), u"Door"_qs, 0, &error);
+        auto writer = LocationWriter::open(db(), u"Door"_s, 0, &error);
         ASSERT_TRUE(writer) << error.toStdString();
         ASSERT_TRUE(writer->start(bytes.first(header->first_packet_offset()), &error));
         for (qint64 at = header->first_packet_offset(); at < bytes.size();) {
@@ -530,18 +527,18 @@ protected:
         }
         ASSERT_TRUE(writer->stop(&error)) << error.toStdString();
     }
-    QString db() const { return dir.filePath(u"db"_qs); }
+    QString db() const { return dir.filePath(u"db"_s); }
     ToolRun recdb(const QStringList &args) const
     {
-        return run_tool(u"" RECDB_TOOL_PATH ""_qs, args);
+        return run_tool(u"" RECDB_TOOL_PATH ""_s, args);
     }
     QStringList export_args(const QString &out) const
     {
         const auto time = [](int s) {
             return QDateTime::fromSecsSinceEpoch(kStart + s, Qt::UTC)
-                .toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+                .toString(u"yyyy-MM-dd HH:mm:ss"_s);
         };
-        return {u"export"_qs, db(), u"Door"_qs, time(0), time(20), out};
+        return {u"export"_s, db(), u"Door"_s, time(0), time(20), out};
     }
     QTemporaryDir dir;
 };
@@ -553,14 +550,14 @@ TEST_F(SoundDatabase, RecdbExportTakesAnAudioCodec)
         QStringList options;
         QString codec;
     } cases[] = {
-        {{}, u"aac"_qs},
-        {{u"--audio-codec"_qs, u"copy"_qs}, u"aac"_qs},
-        {{u"--audio-codec"_qs, u"mp2"_qs}, u"mp2"_qs},
-        {{u"--audio-codec"_qs, u"pcm_s16le"_qs, u"--video-codec"_qs, u"mjpeg"_qs}, u"pcm_s16le"_qs},
+        {{}, u"aac"_s},
+        {{u"--audio-codec"_s, u"copy"_s}, u"aac"_s},
+        {{u"--audio-codec"_s, u"mp2"_s}, u"mp2"_s},
+        {{u"--audio-codec"_s, u"pcm_s16le"_s, u"--video-codec"_s, u"mjpeg"_s}, u"pcm_s16le"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());
-        const QString out = dir.filePath(u"out.avi"_qs);
+        const QString out = dir.filePath(u"out.avi"_s);
         const ToolRun run = recdb(export_args(out) + c.options);
         ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
         const auto [video, audio] = ffprobe_streams(out);
@@ -572,23 +569,23 @@ TEST_F(SoundDatabase, RecdbExportTakesAnAudioCodec)
 
 TEST_F(SoundDatabase, AnAudioCodecThatCannotBeUsedIsRefused)
 {
-    const QString out = dir.filePath(u"refused.avi"_qs);
+    const QString out = dir.filePath(u"refused.avi"_s);
     const struct
     {
         QStringList options;
         int exit_code;
     } cases[] = {
-        {{u"--audio-codec"_qs, u"nonesuch"_qs}, 2},
-        {{u"--audio-codec"_qs, u"mjpeg"_qs}, 2}, // a video encoder
-        {{u"--audio-codec"_qs}, 1},
-        {{u"--audio-codec"_qs, u"mp2"_qs, u"--audio-codec"_qs, u"mp2"_qs}, 1},
-        {{u"--sound"_qs, u"mp2"_qs}, 1},
+        {{u"--audio-codec"_s, u"nonesuch"_s}, 2},
+        {{u"--audio-codec"_s, u"mjpeg"_s}, 2}, // a video encoder
+        {{u"--audio-codec"_s}, 1},
+        {{u"--audio-codec"_s, u"mp2"_s, u"--audio-codec"_s, u"mp2"_s}, 1},
+        {{u"--sound"_s, u"mp2"_s}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());
         const ToolRun hgdtool =
-            run_tool(u"" HGDTOOL_PATH ""_qs,
-                     QStringList{u"export"_qs, dir.filePath(u"late.hgd"_qs), out} + c.options);
+            run_tool(u"" HGDTOOL_PATH ""_s,
+                     QStringList{u"export"_s, dir.filePath(u"late.hgd"_s), out} + c.options);
         const ToolRun recdb_run = recdb(export_args(out) + c.options);
         for (const ToolRun &run : {hgdtool, recdb_run}) {
             EXPECT_EQ(run.exit_code, c.exit_code);
@@ -609,19 +606,19 @@ TEST(AviSound, AudioEncodersOfferedAreOnesAnAviFileCarries)
     for (const AviEncoder &encoder : encoders)
         names.append(encoder.name);
     // FFmpeg's own PCM and MPEG audio layer 2 encoders are always built in.
-    EXPECT_TRUE(names.contains(u"pcm_s16le"_qs));
-    EXPECT_TRUE(names.contains(u"mp2"_qs));
+    EXPECT_TRUE(names.contains(u"pcm_s16le"_s));
+    EXPECT_TRUE(names.contains(u"mp2"_s));
     // Video encoders and codings AVI cannot hold are not offered.
-    EXPECT_FALSE(names.contains(u"mjpeg"_qs));
-    EXPECT_FALSE(names.contains(u"opus"_qs));
-    EXPECT_FALSE(names.contains(u"libopus"_qs));
+    EXPECT_FALSE(names.contains(u"mjpeg"_s));
+    EXPECT_FALSE(names.contains(u"opus"_s));
+    EXPECT_FALSE(names.contains(u"libopus"_s));
 
     // recdb lists them beside the video encoders.
-    const ToolRun run = run_tool(u"" RECDB_TOOL_PATH ""_qs, {u"avi-encoders"_qs});
+    const ToolRun run = run_tool(u"" RECDB_TOOL_PATH ""_s, {u"avi-encoders"_s});
     ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
     QStringList listed;
-    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"audio_encoders"_qs].toArray())
-        listed.append(value[u"name"_qs].toString());
+    for (const QJsonValue &value : QJsonDocument::fromJson(run.out)[u"audio_encoders"_s].toArray())
+        listed.append(value[u"name"_s].toString());
     EXPECT_EQ(listed, names);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -94,7 +96,7 @@ TEST(HttpGet, FinishesOnceWithTheBodyOfA200Only)
     };
     for (const auto &c : cases) {
         Trickle server(c.answer, c.close);
-        HttpGet get({u"127.0.0.1"_qs, server.port(), u"admin"_qs, u"pw"_qs}, "/cgi-bin/video.jpg",
+        HttpGet get({u"127.0.0.1"_s, server.port(), u"admin"_s, u"pw"_s}, "/cgi-bin/video.jpg",
                     1500);
         QSignalSpy finished(&get, &HttpGet::finished);
         ASSERT_TRUE(finished.wait(5000)) << c.answer;
@@ -111,7 +113,7 @@ TEST(HttpGet, FinishesOnceWithTheBodyOfA200Only)
     probe.listen(QHostAddress::LocalHost);
     const quint16 closed_port = probe.serverPort();
     probe.close();
-    HttpGet refused({u"127.0.0.1"_qs, closed_port, {}, {}}, "/", 5000);
+    HttpGet refused({u"127.0.0.1"_s, closed_port, {}, {}}, "/", 5000);
     QSignalSpy finished(&refused, &HttpGet::finished);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(finished[0][0].toBool());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -32,7 +34,7 @@ public:
         return present_;
     }
     void stop() override { *receiver_ = nullptr; }
-    QString error() const override { return u"no microphone"_qs; }
+    QString error() const override { return u"no microphone"_s; }
 
 private:
     bool present_;
@@ -43,7 +45,7 @@ class LiveVideoCtrlTest : public ::testing::Test
 {
 protected:
     VideoServer *add(VideoServerOptions options = {
-                         u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, {}, {}, {}})
+                         u"Door"_s, 0, "mp4v", QSize(176, 144), 5, {}, {}, {}})
     {
         QString error;
         VideoServer *server = simulator_.add_server(options, &error);
@@ -56,7 +58,7 @@ protected:
         auto ctrl = std::make_unique<LiveVideoCtrl>(
             std::make_unique<SilentAudioOutput>(),
             std::make_unique<ScriptedMicrophone>(microphone, &microphone_));
-        ctrl->set_remote_address(u"127.0.0.1"_qs);
+        ctrl->set_remote_address(u"127.0.0.1"_s);
         ctrl->set_web_port(server->port());
         ctrl->set_channel(1);
         ctrl->set_user_name(server->options().user);
@@ -93,8 +95,7 @@ protected:
 
 TEST_F(LiveVideoCtrlTest, LogsInAndRaisesEventsFromTheStream)
 {
-    VideoServer *server =
-        add({u"Door"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}});
+    VideoServer *server = add({u"Door"_s, 0, "mp4v", QSize(176, 144), 5, u"admin"_s, u"pw"_s, {}});
     auto ctrl = make_ctrl(server);
     QSignalSpy connected(ctrl.get(), &LiveVideoCtrl::connected);
     QSignalSpy data(ctrl.get(), &LiveVideoCtrl::media_data);
@@ -165,7 +166,7 @@ TEST_F(LiveVideoCtrlTest, DecodesOnlyWhileLiveViewAndSnapshotsThePicture)
     VideoServer *server = add();
     auto ctrl = make_ctrl(server);
     connect_to(server, *ctrl);
-    const QString snapshot = dir_.filePath(u"shot.jpg"_qs);
+    const QString snapshot = dir_.filePath(u"shot.jpg"_s);
     stream(server, *ctrl, 7);
     EXPECT_EQ(ctrl->pictures_decoded(), 0);
     EXPECT_FALSE(ctrl->save_snapshot(1, snapshot));
@@ -189,9 +190,9 @@ TEST_F(LiveVideoCtrlTest, RecordsFromAKeyFrameUntilStoppedIntoADatabase)
                      [&](qint64, const QByteArray &bytes) { packets.append(bytes); });
     connect_to(server, *ctrl);
     stream(server, *ctrl, 7);
-    const QString temp = dir_.filePath(u"temp0"_qs);
+    const QString temp = dir_.filePath(u"temp0"_s);
     ctrl->record_folder(temp, true);
-    ctrl->record_name(u"Gate"_qs, true);
+    ctrl->record_name(u"Gate"_s, true);
     ASSERT_TRUE(ctrl->start_record(3)) << ctrl->record_error().toStdString();
     stream(server, *ctrl, 2);
     EXPECT_TRUE(started.isEmpty()); // waiting for the next key frame
@@ -202,7 +203,7 @@ TEST_F(LiveVideoCtrlTest, RecordsFromAKeyFrameUntilStoppedIntoADatabase)
 
     QString error;
     const auto gate =
-        RecordingDatabase::open(temp, false, &error)->open_location(u"Gate"_qs, &error);
+        RecordingDatabase::open(temp, false, &error)->open_location(u"Gate"_s, &error);
     ASSERT_TRUE(gate) << error.toStdString();
     const auto entries = gate->entries(0, &error);
     ASSERT_TRUE(entries && entries->size() == 1);
@@ -217,17 +218,17 @@ TEST_F(LiveVideoCtrlTest, RecordsFromAKeyFrameUntilStoppedIntoADatabase)
 
 TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKeepsToItsCapacity)
 {
-    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, {}, {}, {}});
+    VideoServer *server = add({u"Door"_s, 0, "mp4v", QSize(96, 64), 1, {}, {}, {}});
     auto live = make_ctrl(server);
     LiveVideoCtrl full(std::make_unique<SilentAudioOutput>());
-    const QString db = dir_.filePath(u"fulltime"_qs);
+    const QString db = dir_.filePath(u"fulltime"_s);
     full.set_record_capacity(40); // KB: a few minutes of these small pictures
     connect_to(server, *live);
     stream(server, *live, 1);
     full.set_media_type(live->media_type());
-    full.set_remote_address(u"From Proxy"_qs);
+    full.set_remote_address(u"From Proxy"_s);
     full.record_folder(db, true);
-    full.record_name(u"Gate"_qs, true);
+    full.record_name(u"Gate"_s, true);
     ASSERT_TRUE(full.start_record(3)) << full.record_error().toStdString();
     QList<QByteArray> fed;
     QObject::connect(live.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
@@ -243,7 +244,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
     full.close_record();
 
     QString error;
-    const auto gate = RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_qs, &error);
+    const auto gate = RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
     ASSERT_TRUE(gate) << error.toStdString();
     const auto intervals = gate->intervals(0, {0, 0xffffffff}, &error);
     ASSERT_TRUE(intervals);
@@ -265,7 +266,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
 
 TEST_F(LiveVideoCtrlTest, TalkSendsTheMicrophoneAsMulawAndSaysOnceWhenThereIsNone)
 {
-    VideoServer *server = add({u"Door"_qs, 0, "mp4v", QSize(96, 64), 1, u"admin"_qs, u"pw"_qs, {}});
+    VideoServer *server = add({u"Door"_s, 0, "mp4v", QSize(96, 64), 1, u"admin"_s, u"pw"_s, {}});
     auto ctrl = make_ctrl(server);
     ctrl->start_talk();
     ASSERT_TRUE(ctrl->talking());
@@ -284,7 +285,7 @@ TEST_F(LiveVideoCtrlTest, TalkSendsTheMicrophoneAsMulawAndSaysOnceWhenThereIsNon
     mute->start_talk();
     EXPECT_FALSE(mute->talking());
     ASSERT_EQ(unavailable.size(), 1);
-    EXPECT_EQ(unavailable.first().at(0).toString(), u"no microphone"_qs);
+    EXPECT_EQ(unavailable.first().at(0).toString(), u"no microphone"_s);
 }
 
 } // namespace

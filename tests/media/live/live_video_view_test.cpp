@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsM
     FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC));
     ScopedClock use_clock(clock);
     QTemporaryDir dir;
-    const QString background = dir.filePath(u"back.bmp"_qs);
+    const QString background = dir.filePath(u"back.bmp"_s);
     QImage green(64, 48, QImage::Format_RGB32);
     green.fill(Qt::green);
     ASSERT_TRUE(green.save(background, "BMP"));
@@ -31,11 +33,11 @@ TEST(LiveVideoView, ShowsTheBackgroundThenThePictureWithMotionWindowsInSettingsM
 
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+        simulator.add_server({u"Door"_s, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     // Window 1 covers the left half of the picture.
     server->set_motion(1, MotionWindow{false, 10, {0, 0, 512, 1023}});
-    ctrl.set_remote_address(u"127.0.0.1"_qs);
+    ctrl.set_remote_address(u"127.0.0.1"_s);
     ctrl.set_web_port(server->port());
     ctrl.set_live_view(true);
     ctrl.set_show_settings(true);
@@ -61,7 +63,7 @@ TEST(LiveVideoView, DrawsEachNewPictureAsItIsBetweenBlackBars)
     ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+        simulator.add_server({u"Door"_s, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     // 160 x 120 fitted into each view, centred, and corners of its bars.
     const struct
@@ -77,7 +79,7 @@ TEST(LiveVideoView, DrawsEachNewPictureAsItIsBetweenBlackBars)
         LiveVideoCtrl ctrl(std::make_unique<SilentAudioOutput>());
         LiveVideoView view(ctrl);
         view.resize(c.view);
-        ctrl.set_remote_address(u"127.0.0.1"_qs);
+        ctrl.set_remote_address(u"127.0.0.1"_s);
         ctrl.set_web_port(server->port());
         ctrl.set_live_view(true);
         ctrl.connect();

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -16,10 +18,10 @@ using testing::YardDatabase;
 
 TEST(CompressorDialog, ListsTheChoicesWithTheCurrentOneSelected)
 {
-    const QStringList choices{u"As recorded (copy)"_qs, u"mpeg4 - MPEG-4 part 2"_qs,
-                              u"mjpeg - MJPEG"_qs};
-    CompressorDialog dialog(u"Choose AVI Video Compressor"_qs, choices, 2);
-    EXPECT_EQ(dialog.windowTitle(), u"Choose AVI Video Compressor"_qs);
+    const QStringList choices{u"As recorded (copy)"_s, u"mpeg4 - MPEG-4 part 2"_s,
+                              u"mjpeg - MJPEG"_s};
+    CompressorDialog dialog(u"Choose AVI Video Compressor"_s, choices, 2);
+    EXPECT_EQ(dialog.windowTitle(), u"Choose AVI Video Compressor"_s);
     ASSERT_EQ(dialog.list()->count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(dialog.list()->item(i)->text(), choices[i]);
@@ -28,7 +30,7 @@ TEST(CompressorDialog, ListsTheChoicesWithTheCurrentOneSelected)
     EXPECT_EQ(dialog.chosen(), 1);
 
     // Nothing selected: OK cannot be pressed.
-    CompressorDialog none(u"t"_qs, choices, 7);
+    CompressorDialog none(u"t"_s, choices, 7);
     EXPECT_EQ(none.chosen(), -1);
     auto *ok = none.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     EXPECT_FALSE(ok->isEnabled());
@@ -55,27 +57,24 @@ TEST_F(YardDatabase, TheViewAsksForCompressorsWithTheDialog)
 {
     QTemporaryDir settings_dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
-    ctrl.AVIRegSubKey(u"Software\\Dialog\\AVI"_qs);
+    ctrl.AVIRegSubKey(u"Software\\Dialog\\AVI"_s);
     QWidget window;
     PlaybackView view(ctrl, &window);
     window.show();
 
     answer_dialog(1);
-    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_qs),
-              playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_s), playback_result::ok);
     const QString sound = ctrl.avi_audio_compressor();
     EXPECT_FALSE(sound.isEmpty());
 
     answer_dialog(-1); // cancelled: the choice stays
-    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_qs),
-              playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_s), playback_result::ok);
     EXPECT_EQ(ctrl.avi_audio_compressor(), sound);
 
     answer_dialog(0);
-    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_qs),
-              playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Choose AVI Audio Compressor"_s), playback_result::ok);
     EXPECT_EQ(ctrl.avi_audio_compressor(), QString()); // as recorded
-    QSettings().remove(u"Software"_qs);
+    QSettings().remove(u"Software"_s);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -107,10 +109,10 @@ TEST_F(YardDatabase, CurrentEventShowsTheStartOfTheEventOrInterval)
 // Frames ffprobe counts in the file's video stream; -1 when it cannot read it.
 int probed_frames(const QString &path)
 {
-    const auto run = testing::run_tool(
-        u"ffprobe"_qs,
-        {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs, u"v:0"_qs,
-         u"-show_entries"_qs, u"stream=nb_read_frames"_qs, u"-of"_qs, u"csv=p=0"_qs, path});
+    const auto run =
+        testing::run_tool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s,
+                                         u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                         u"stream=nb_read_frames"_s, u"-of"_s, u"csv=p=0"_s, path});
     bool ok = false;
     const int frames = run.out.trimmed().toInt(&ok);
     return run.exit_code == 0 && ok ? frames : -1;
@@ -120,42 +122,42 @@ TEST_F(YardDatabase, CompressorChoiceKeptInTheSettingsUnderTheSubKey)
 {
     QTemporaryDir settings_dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
-    ctrl.AVIRegSubKey(u"Software\\Test\\AVI"_qs);
-    EXPECT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::bad_value);
+    ctrl.AVIRegSubKey(u"Software\\Test\\AVI"_s);
+    EXPECT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_s), playback_result::bad_value);
     EXPECT_EQ(ctrl.avi_video_compressor(), QString());
 
     QStringList offered;
     int current = -1;
     std::optional<int> answer = 1;
     ctrl.set_chooser([&](const QString &title, const QStringList &choices, int now) {
-        EXPECT_EQ(title, u"Pick"_qs);
+        EXPECT_EQ(title, u"Pick"_s);
         offered = choices;
         current = now;
         return answer;
     });
-    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_s), playback_result::ok);
     ASSERT_GE(offered.size(), 2) << "no AVI encoder offered";
     EXPECT_EQ(current, 0); // as recorded
     const QString chosen = offered[1].section(u' ', 0, 0);
     EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
-    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/VideoCompressor"_qs).toString(), chosen);
+    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/VideoCompressor"_s).toString(), chosen);
 
     answer = std::nullopt; // cancelled: the choice stays
-    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_qs), playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIVideoCompressor(u"Pick"_s), playback_result::ok);
     EXPECT_EQ(current, 1);
     EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
 
     // The sound's choice is kept beside it, from the audio encoders.
     answer = 2;
-    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Pick"_qs), playback_result::ok);
+    ASSERT_EQ(ctrl.ChooseAVIAudioCompressor(u"Pick"_s), playback_result::ok);
     ASSERT_GE(offered.size(), 3) << "no AVI audio encoders offered";
     EXPECT_EQ(current, 0);
-    EXPECT_TRUE(offered.contains(u"pcm_s16le - PCM signed 16-bit little-endian"_qs));
+    EXPECT_TRUE(offered.contains(u"pcm_s16le - PCM signed 16-bit little-endian"_s));
     const QString sound = offered[2].section(u' ', 0, 0);
     EXPECT_EQ(ctrl.avi_audio_compressor(), sound);
-    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/AudioCompressor"_qs).toString(), sound);
+    EXPECT_EQ(QSettings().value(u"Software/Test/AVI/AudioCompressor"_s).toString(), sound);
     EXPECT_EQ(ctrl.avi_video_compressor(), chosen);
-    QSettings().remove(u"Software"_qs);
+    QSettings().remove(u"Software"_s);
 }
 
 TEST_F(YardDatabase, ConvertsTheLimitedPeriodToAviAndStops)
@@ -165,7 +167,7 @@ TEST_F(YardDatabase, ConvertsTheLimitedPeriodToAviAndStops)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
     QSignalSpy notified(&ctrl, &PlaybackCtrl::OnAVINotify);
     QList<QList<int>> asked;
-    QString name = out.filePath(u"a.avi"_qs);
+    QString name = out.filePath(u"a.avi"_s);
     QObject::connect(&ctrl, &PlaybackCtrl::OnRequestAVIFileName, &ctrl,
                      [&](const QList<int> &start, const QList<int> &end) {
                          asked = {start, end};
@@ -188,7 +190,7 @@ TEST_F(YardDatabase, ConvertsTheLimitedPeriodToAviAndStops)
     EXPECT_EQ(probed_frames(name), 30); // 6 s at 5 pictures a second
 
     // Stopped after one tick: a playable file of what was written, reported as interrupted.
-    name = out.filePath(u"b.avi"_qs);
+    name = out.filePath(u"b.avi"_s);
     ASSERT_EQ(ctrl.StartAVIConversion(), playback_result::ok);
     ctrl.avi_tick();
     EXPECT_EQ(ctrl.StopAVIConversion(), playback_result::ok);
@@ -200,11 +202,11 @@ TEST_F(YardDatabase, ConvertsTheLimitedPeriodToAviAndStops)
 
     name.clear();
     EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::no_avi_file);
-    name = out.filePath(u"none/c.avi"_qs);
+    name = out.filePath(u"none/c.avi"_s);
     EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::avi_failed);
     EXPECT_FALSE(ctrl.status_text().isEmpty());
     ASSERT_EQ(ctrl.SetLimitedPeriod({local_parts(0, 30), local_parts(0, 40)}), browse_result::ok);
-    name = out.filePath(u"d.avi"_qs);
+    name = out.filePath(u"d.avi"_s);
     EXPECT_EQ(ctrl.StartAVIConversion(), playback_result::avi_failed);
     EXPECT_FALSE(QFileInfo::exists(name));
 }

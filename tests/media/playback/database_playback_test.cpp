@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -41,7 +43,7 @@ protected:
             testing::record_simulator_stream({{utc(9, 59, 50), 100}, {utc(10, 5, 0), 50}}, 5);
         ASSERT_EQ(stream.error, QString());
         QString error;
-        auto writer = LocationWriter::open(folder->path(), u"Gate"_qs, 0, &error);
+        auto writer = LocationWriter::open(folder->path(), u"Gate"_s, 0, &error);
         ASSERT_TRUE(writer) << qPrintable(error);
         for (const auto &[first, count] : {std::pair{0, 100}, std::pair{100, 50}}) {
             ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
@@ -56,7 +58,7 @@ protected:
     void open_gate()
     {
         ASSERT_EQ(ctrl.SetDatabasePath(folder->path()), browse_result::ok);
-        ASSERT_EQ(ctrl.SetLocation(u"Gate"_qs), browse_result::ok);
+        ASSERT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
         ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
     }
 
@@ -71,15 +73,15 @@ TEST_F(DatabasePlayback, ListsLocationsSegmentsIntervalsAndPeriods)
 {
     QStringList locations;
     EXPECT_EQ(ctrl.GetLocationList(locations), browse_result::no_database);
-    EXPECT_EQ(ctrl.SetDatabasePath(folder->filePath(u"none"_qs)), browse_result::database_failed);
+    EXPECT_EQ(ctrl.SetDatabasePath(folder->filePath(u"none"_s)), browse_result::database_failed);
     ASSERT_EQ(ctrl.SetDatabasePath(folder->path()), browse_result::ok);
     ASSERT_EQ(ctrl.GetLocationList(locations), browse_result::ok);
-    EXPECT_EQ(locations, QStringList{u"Gate"_qs});
-    EXPECT_EQ(ctrl.SetLocation(u"Lobby"_qs), browse_result::location_failed);
+    EXPECT_EQ(locations, QStringList{u"Gate"_s});
+    EXPECT_EQ(ctrl.SetLocation(u"Lobby"_s), browse_result::location_failed);
     QList<IntervalRow> rows;
     EXPECT_EQ(ctrl.GetTimeIntervalList(rows), browse_result::nothing_chosen);
 
-    ASSERT_EQ(ctrl.SetLocation(u"Gate"_qs), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
     QList<PeriodParts> segments;
     ASSERT_EQ(ctrl.GetSegmentList(segments), browse_result::ok);
     const PeriodParts whole{local_parts(9, 59, 50), local_parts(10, 5, 9)};
@@ -123,7 +125,7 @@ TEST_F(DatabasePlayback, PlaysAPeriodAcrossRecordedFilesWithoutAGap)
 {
     // The recording around the hour lies in two files.
     int files = 0;
-    for (QDirIterator it(folder->path(), {u"*.hgd"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(folder->path(), {u"*.hgd"_s}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext(); it.next())
         ++files;
     ASSERT_GE(files, 3);
@@ -174,7 +176,7 @@ TEST(DatabasePlaybackLongName, PlaysALocationWhoseNameMakesLongFileNames)
     QTemporaryDir folder;
     const auto stream = testing::record_simulator_stream({{utc(10, 0, 0), 10}}, 5);
     ASSERT_EQ(stream.error, QString());
-    const QString location = u"North loading bay gate"_qs;
+    const QString location = u"North loading bay gate"_s;
     QString error;
     auto writer = LocationWriter::open(folder.path(), location, 0, &error);
     ASSERT_TRUE(writer) << qPrintable(error);

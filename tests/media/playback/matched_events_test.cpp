@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -23,8 +25,8 @@ QByteArray picture(quint32 s, int inputs, int window = 0)
 {
     QString motion;
     for (int w = 1; w <= motion_window_count; ++w)
-        motion += w == window ? u"11"_qs + QString(47, u'0') : u"0"_qs;
-    return packet("jpeg", quint8(inputs), local_stamp, s, 0, bit_string(motion + u"0"_qs));
+        motion += w == window ? u"11"_s + QString(47, u'0') : u"0"_s;
+    return packet("jpeg", quint8(inputs), local_stamp, s, 0, bit_string(motion + u"0"_s));
 }
 // Sound at second s that tells the inputs or, without them, nothing of them.
 QByteArray sound(quint32 s, std::optional<int> inputs)
@@ -66,7 +68,7 @@ protected:
         QStringList paths;
         for (const QByteArray &packets : packets_of_files) {
             const int mask = masks.value(paths.size(), all_inputs);
-            paths.append(dir_.filePath(u"f%1.hgd"_qs.arg(paths.size())));
+            paths.append(dir_.filePath(u"f%1.hgd"_s.arg(paths.size())));
             testing::write_bytes(paths.last(), header_recording(mask) + packets);
         }
         return paths;
@@ -175,7 +177,7 @@ TEST_F(MatchedEvents, OnlyInputsTheMaskRecordsAreEvents)
         EXPECT_EQ(events_of_files(write_files(c.files, c.masks), 0, 100), c.expected) << c.what;
 
     // Without the presence bit the mask is input 1 alone.
-    const QString path = dir_.filePath(u"plain.hgd"_qs);
+    const QString path = dir_.filePath(u"plain.hgd"_s);
     testing::write_bytes(path, header_box(0, layout_byte(2)) + picture(10, 0b1111));
     EXPECT_EQ(events_of_files({path}, 0, 100), (std::vector<Event>{{eEventInput, 1, 10, 10}}));
 }

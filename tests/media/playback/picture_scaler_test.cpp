@@ -13,6 +13,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+
+using namespace Qt::StringLiterals;
 }
 
 namespace vestra {
@@ -39,11 +41,11 @@ protected:
         const Source &source = GetParam();
         path = dir.filePath(QString::fromLatin1(source.file));
         const auto run = run_tool(
-            u"ffmpeg"_qs, {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs,
-                           u"-i"_qs, u"testsrc2=s=352x288:r=1"_qs, u"-frames:v"_qs, u"1"_qs,
-                           u"-c:v"_qs, QString::fromLatin1(source.encoder), u"-q:v"_qs, u"2"_qs,
-                           u"-pix_fmt"_qs, QString::fromLatin1(source.pix_fmt), u"-f"_qs,
-                           source.codec == QByteArrayView("jpeg") ? u"mjpeg"_qs : u"m4v"_qs, path});
+            u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s,
+                          u"-i"_s, u"testsrc2=s=352x288:r=1"_s, u"-frames:v"_s, u"1"_s, u"-c:v"_s,
+                          QString::fromLatin1(source.encoder), u"-q:v"_s, u"2"_s, u"-pix_fmt"_s,
+                          QString::fromLatin1(source.pix_fmt), u"-f"_s,
+                          source.codec == QByteArrayView("jpeg") ? u"mjpeg"_s : u"m4v"_s, path});
         ASSERT_EQ(run.exit_code, 0) << run.err.constData();
         PacketHeader header;
         header.codec = source.codec;
@@ -58,13 +60,11 @@ protected:
     // The tool's own decoding of the file, scaled with the filter, as BGRA bytes.
     QByteArray reference(QSize size, const QString &filter) const
     {
-        const auto run =
-            run_tool(u"ffmpeg"_qs,
-                     {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-i"_qs, path, u"-vf"_qs,
-                      u"scale=%1:%2:flags=%3,format=bgra"_qs.arg(size.width())
-                          .arg(size.height())
-                          .arg(filter),
-                      u"-f"_qs, u"rawvideo"_qs, u"-"_qs});
+        const auto run = run_tool(
+            u"ffmpeg"_s,
+            {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-i"_s, path, u"-vf"_s,
+             u"scale=%1:%2:flags=%3,format=bgra"_s.arg(size.width()).arg(size.height()).arg(filter),
+             u"-f"_s, u"rawvideo"_s, u"-"_s});
         return run.exit_code == 0 ? run.out : QByteArray();
     }
 

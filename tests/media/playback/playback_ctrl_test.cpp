@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -58,7 +60,7 @@ protected:
 
 TEST_F(PlaybackCtrlTest, ShowsEveryPictureOnceInStampOrder)
 {
-    const QString clip = path(u"ramp.hgd"_qs);
+    const QString clip = path(u"ramp.hgd"_s);
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(clip, 20, 10, ramp_start_s), QString());
     ASSERT_EQ(ctrl.PlayFileName(clip), playback_result::ok);
     QSignalSpy status(&ctrl, &PlaybackCtrl::OnPlaybackStatus);
@@ -91,7 +93,7 @@ TEST_F(PlaybackCtrlTest, ShowsEveryPictureOnceInStampOrder)
 TEST_F(PlaybackCtrlTest, SpeedDividesThePlayingTime)
 {
     // 100 pictures, 5 a second: the last is stamped 19.8 s after the first.
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 100, 5), QString());
     ASSERT_EQ(ctrl.PlayFileName(clip), playback_result::ok);
     EXPECT_EQ(ctrl.end_ms() - ctrl.start_ms(), 19800);
@@ -127,7 +129,7 @@ TEST_F(PlaybackCtrlTest, SpeedDividesThePlayingTime)
 
 TEST_F(PlaybackCtrlTest, PauseHoldsThePositionAndResumeGoesOnFromIt)
 {
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 25, 5), QString());
     ctrl.PlayFileName(clip);
     EXPECT_EQ(ctrl.Pause(), playback_result::wrong_state);
@@ -157,7 +159,7 @@ TEST_F(PlaybackCtrlTest, PauseHoldsThePositionAndResumeGoesOnFromIt)
 
 TEST_F(PlaybackCtrlTest, NextFrameStepsOnePictureAtATimeUntilTheEnd)
 {
-    const QString clip = path(u"ramp.hgd"_qs);
+    const QString clip = path(u"ramp.hgd"_s);
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(clip, 5, 10, ramp_start_s), QString());
     ctrl.PlayFileName(clip);
     ctrl.Playback();
@@ -178,11 +180,11 @@ TEST_F(PlaybackCtrlTest, NextFrameStepsOnePictureAtATimeUntilTheEnd)
 
 TEST_F(PlaybackCtrlTest, SnapshotWritesTheShownPictureAsJpegAtItsOwnSize)
 {
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 5, 5, QSize(176, 144)), QString());
     ctrl.set_view_size(QSize(88, 72));
     ctrl.PlayFileName(clip);
-    const QString snapshot = path(u"0.jpg"_qs);
+    const QString snapshot = path(u"0.jpg"_s);
     EXPECT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, snapshot), playback_result::no_picture);
     ctrl.seek_to_ms(ctrl.start_ms() + 400);
 
@@ -194,14 +196,14 @@ TEST_F(PlaybackCtrlTest, SnapshotWritesTheShownPictureAsJpegAtItsOwnSize)
     for (const QPoint at : {QPoint(20, 20), QPoint(88, 72), QPoint(150, 120)}) {
         EXPECT_NEAR(qGray(saved.pixel(at)), qGray(shown.pixel(at)), 40) << at.x();
     }
-    EXPECT_EQ(ctrl.SaveSnapshot(2, path(u"1.bmp"_qs)), playback_result::bad_value);
-    EXPECT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, path(u"missing/1.jpg"_qs)),
+    EXPECT_EQ(ctrl.SaveSnapshot(2, path(u"1.bmp"_s)), playback_result::bad_value);
+    EXPECT_EQ(ctrl.SaveSnapshot(ePicFmtJpeg, path(u"missing/1.jpg"_s)),
               playback_result::write_failed);
 }
 
 TEST_F(PlaybackCtrlTest, ChangingSpeedWhilePlayingKeepsThePosition)
 {
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 100, 5), QString());
     ctrl.PlayFileName(clip);
     ctrl.Playback();
@@ -222,7 +224,7 @@ TEST_F(PlaybackCtrlTest, ChangingSpeedWhilePlayingKeepsThePosition)
 TEST_F(PlaybackCtrlTest, SeekShowsThePictureDecodedFromTheKeyFrameBefore)
 {
     // Key frames once a second; 2.6 s lies three pictures after one.
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 25, 5), QString());
     ctrl.PlayFileName(clip);
     const qint64 target = ctrl.start_ms() + 2600;
@@ -235,7 +237,7 @@ TEST_F(PlaybackCtrlTest, SeekShowsThePictureDecodedFromTheKeyFrameBefore)
     const QImage played = ctrl.picture();
     ctrl.StopPlayback();
 
-    ctrl.PlayFileName(u""_qs);
+    ctrl.PlayFileName(u""_s);
     ctrl.PlayFileName(clip);
     ASSERT_EQ(ctrl.seek_to_ms(target + 100), playback_result::ok);
     EXPECT_EQ(ctrl.picture_time_ms(), target);
@@ -254,7 +256,7 @@ TEST_F(PlaybackCtrlTest, SeekShowsThePictureDecodedFromTheKeyFrameBefore)
 
 TEST_F(PlaybackCtrlTest, PicturesAreScaledIntoTheViewKeepingTheirAspect)
 {
-    const QString clip = path(u"door.hgd"_qs);
+    const QString clip = path(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 5, 5, QSize(176, 144)), QString());
     struct Case
     {
@@ -274,8 +276,8 @@ TEST_F(PlaybackCtrlTest, PicturesAreScaledIntoTheViewKeepingTheirAspect)
 
 TEST_F(PlaybackCtrlTest, EndOfClipRequestPlaysOnOnlyWhenTheHandlerOpensAndArms)
 {
-    const QString first = path(u"a.hgd"_qs);
-    const QString second = path(u"b.hgd"_qs);
+    const QString first = path(u"a.hgd"_s);
+    const QString second = path(u"b.hgd"_s);
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(first, 5, 10, ramp_start_s), QString());
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(second, 5, 10, ramp_start_s + 60), QString());
 
@@ -320,12 +322,12 @@ TEST_F(PlaybackCtrlTest, EndOfClipRequestPlaysOnOnlyWhenTheHandlerOpensAndArms)
 
 TEST_F(PlaybackCtrlTest, ClosingReleasesTheFileAtOnce)
 {
-    const QString clip = path(u"240131-101500-M.hgd"_qs);
+    const QString clip = path(u"240131-101500-M.hgd"_s);
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(clip, 5, 10, ramp_start_s), QString());
     const auto open_descriptors = [&] {
         int count = 0;
         for (const QFileInfo &fd :
-             QDir(u"/proc/self/fd"_qs)
+             QDir(u"/proc/self/fd"_s)
                  .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             count += fd.symLinkTarget() == QFileInfo(clip).canonicalFilePath();
         return count;
@@ -338,7 +340,7 @@ TEST_F(PlaybackCtrlTest, ClosingReleasesTheFileAtOnce)
     EXPECT_EQ(open_descriptors(), 1);
 
     ctrl.StopPlayback();
-    ctrl.PlayFileName(u""_qs);
+    ctrl.PlayFileName(u""_s);
     EXPECT_EQ(open_descriptors(), 0);
     EXPECT_TRUE(ctrl.picture().isNull());
     EXPECT_TRUE(QFile::remove(clip));
@@ -347,11 +349,11 @@ TEST_F(PlaybackCtrlTest, ClosingReleasesTheFileAtOnce)
 
 TEST_F(PlaybackCtrlTest, AClipThatCannotBeOpenedIsReportedWithItsReason)
 {
-    testing::write_bytes(path(u"empty.hgd"_qs), {});
-    testing::write_bytes(path(u"upper.HGD"_qs), testing::header_box(0, testing::layout_byte(1)));
-    testing::write_bytes(path(u"short.hgd"_qs), "dbhd");
-    for (const QString &name : {u"missing.hgd"_qs, u"empty.hgd"_qs, u"upper.HGD"_qs,
-                                u"short.hgd"_qs, u"12345678901234567890123456789.hgd"_qs}) {
+    testing::write_bytes(path(u"empty.hgd"_s), {});
+    testing::write_bytes(path(u"upper.HGD"_s), testing::header_box(0, testing::layout_byte(1)));
+    testing::write_bytes(path(u"short.hgd"_s), "dbhd");
+    for (const QString &name : {u"missing.hgd"_s, u"empty.hgd"_s, u"upper.HGD"_s, u"short.hgd"_s,
+                                u"12345678901234567890123456789.hgd"_s}) {
         QSignalSpy status(&ctrl, &PlaybackCtrl::OnPlaybackStatus);
         EXPECT_EQ(ctrl.PlayFileName(path(name)), playback_result::open_failed) << qPrintable(name);
         ASSERT_EQ(status.size(), 1) << qPrintable(name);
@@ -361,7 +363,7 @@ TEST_F(PlaybackCtrlTest, AClipThatCannotBeOpenedIsReportedWithItsReason)
         EXPECT_EQ(ctrl.Playback(), playback_result::nothing_open);
     }
     // The next clip that opens clears the reason.
-    const QString good = path(u"good.hgd"_qs);
+    const QString good = path(u"good.hgd"_s);
     ASSERT_EQ(testing::ffmpeg_grey_ramp_clip(good, 2, 10, ramp_start_s), QString());
     EXPECT_EQ(ctrl.PlayFileName(good), playback_result::ok);
     EXPECT_TRUE(ctrl.status_text().isEmpty());
@@ -376,8 +378,8 @@ TEST_F(PlaybackCtrlTest, SoundPlaysAtNormalSpeedOnly)
         clip += testing::packet("729A", 0, 0x20, ramp_start_s, quint16(n * 100), extension,
                                 QByteArray(20, '\0'));
     }
-    testing::write_bytes(path(u"voice.hgd"_qs), clip);
-    ASSERT_EQ(ctrl.PlayFileName(path(u"voice.hgd"_qs)), playback_result::ok);
+    testing::write_bytes(path(u"voice.hgd"_s), clip);
+    ASSERT_EQ(ctrl.PlayFileName(path(u"voice.hgd"_s)), playback_result::ok);
     for (const int speed : {2, 1}) {
         audio_bytes = 0;
         ctrl.PlaybackSpeed(speed);

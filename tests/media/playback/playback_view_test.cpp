@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
 TEST(PlaybackView, CentresThePictureAndShowsTheTimeOrTheReason)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(u"door.hgd"_qs);
+    const QString clip = dir.filePath(u"door.hgd"_s);
     ASSERT_EQ(testing::record_simulator_clip(clip, 5, 5, QSize(176, 144)), QString());
     FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
     ScopedClock use_clock(clock);
@@ -33,9 +35,9 @@ TEST(PlaybackView, CentresThePictureAndShowsTheTimeOrTheReason)
     EXPECT_EQ(shown.pixel(10, 50), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(290, 50), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(150, 20), ctrl.picture().pixel(150 - 89, 20));
-    EXPECT_EQ(view.time_text(), testing::simulator_start().toString(u"yyyy/MM/dd HH:mm:ss"_qs));
+    EXPECT_EQ(view.time_text(), testing::simulator_start().toString(u"yyyy/MM/dd HH:mm:ss"_s));
 
-    ctrl.PlayFileName(dir.filePath(u"missing.hgd"_qs));
+    ctrl.PlayFileName(dir.filePath(u"missing.hgd"_s));
     EXPECT_TRUE(view.time_text().isEmpty());
     EXPECT_TRUE(ctrl.picture().isNull());
     const QImage failed = view.grab().toImage();

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -73,7 +75,7 @@ TEST(MediaMapEvents, InputsTheClipsMaskDoesNotRecordAreNoEvents)
     stream.header[13] = char((quint8(stream.header[13]) & ~0xc0) | 0x40);
     QTemporaryDir folder;
     QString error;
-    auto writer = LocationWriter::open(folder.path(), u"Gate"_qs, 0, &error);
+    auto writer = LocationWriter::open(folder.path(), u"Gate"_s, 0, &error);
     ASSERT_TRUE(writer) << qPrintable(error);
     ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
     for (const QByteArray &packet : stream.packets)
@@ -85,7 +87,7 @@ TEST(MediaMapEvents, InputsTheClipsMaskDoesNotRecordAreNoEvents)
     PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
     ctrl.set_zone_offset_s(local_standard_offset_s());
     ASSERT_EQ(ctrl.SetDatabasePath(folder.path()), browse_result::ok);
-    ASSERT_EQ(ctrl.SetLocation(u"Gate"_qs), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
     ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
     ctrl.MediaMapVisible(true);
     EXPECT_TRUE(ctrl.media_map().marks().isEmpty()); // laid out; events come file by file

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra::testing {
 
 QDateTime simulator_start()
@@ -26,14 +28,14 @@ RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate, QSi
     ScopedClock use_clock(clock);
     VideoServerSimulator simulator;
     VideoServer *server =
-        simulator.add_server({u"Door"_qs, 0, "mp4v", size, rate, {}, {}, {}}, &recorded.error);
+        simulator.add_server({u"Door"_s, 0, "mp4v", size, rate, {}, {}, {}}, &recorded.error);
     if (!server)
         return recorded;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, server->port());
     socket.write("GET /cgi-bin/stream.hgd?channel=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     if (!QTest::qWaitFor([&] { return server->stream_count() == 1; }, 10000)) {
-        recorded.error = u"the simulator took no stream"_qs;
+        recorded.error = u"the simulator took no stream"_s;
         return recorded;
     }
     int pictures = 0;
@@ -65,7 +67,7 @@ RecordedStream record_simulator_stream(const QList<Burst> &bursts, int rate, QSi
         return recorded.packets.size() == pictures;
     };
     if (!QTest::qWaitFor(complete, 10000)) {
-        recorded.error = u"the simulator's stream stopped short"_qs;
+        recorded.error = u"the simulator's stream stopped short"_s;
         return recorded;
     }
     recorded.header = stream.header_bytes();
@@ -86,15 +88,15 @@ QString ffmpeg_grey_ramp_clip(const QString &path, int frames, int rate, quint32
 {
     QTemporaryDir dir;
     const ToolRun run = run_tool(
-        u"ffmpeg"_qs, {u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs,
-                       u"-i"_qs, u"color=c=black:s=64x48:r=%1"_qs.arg(rate), u"-frames:v"_qs,
-                       QString::number(frames), u"-vf"_qs, u"geq=lum='16+11*N':cb=128:cr=128"_qs,
-                       u"-f"_qs, u"image2"_qs, dir.filePath(u"f%03d.jpg"_qs)});
+        u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"color=c=black:s=64x48:r=%1"_s.arg(rate), u"-frames:v"_s,
+                      QString::number(frames), u"-vf"_s, u"geq=lum='16+11*N':cb=128:cr=128"_s,
+                      u"-f"_s, u"image2"_s, dir.filePath(u"f%03d.jpg"_s)});
     if (run.exit_code != 0)
-        return u"ffmpeg failed: "_qs + QString::fromUtf8(run.err);
-    const QStringList names = QDir(dir.path()).entryList({u"f*.jpg"_qs}, QDir::Files, QDir::Name);
+        return u"ffmpeg failed: "_s + QString::fromUtf8(run.err);
+    const QStringList names = QDir(dir.path()).entryList({u"f*.jpg"_s}, QDir::Files, QDir::Name);
     if (names.size() != frames)
-        return u"ffmpeg wrote %1 frames"_qs.arg(names.size());
+        return u"ffmpeg wrote %1 frames"_s.arg(names.size());
     // Layout 1, one stream; frames are key frames (type 0) with local stamps (byte 10 bit 5).
     QByteArray clip = header_box(0, layout_byte(1));
     for (int n = 0; n < frames; ++n) {

@@ -3,6 +3,8 @@
 #include "media/recdb/location_writer.h"
 #include "tests/media/playback/test_clips.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vestra::testing {
 
 QDateTime utc(int minute, int second)
@@ -31,7 +33,7 @@ void YardDatabase::SetUpTestSuite()
                                                 5);
     ASSERT_EQ(stream.error, QString());
     QString error;
-    auto writer = LocationWriter::open(folder->path(), u"Yard"_qs, 0, &error);
+    auto writer = LocationWriter::open(folder->path(), u"Yard"_s, 0, &error);
     ASSERT_TRUE(writer) << qPrintable(error);
     for (const auto &[first, count] : {std::pair{0, 40}, std::pair{40, 10}}) {
         ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
@@ -50,7 +52,7 @@ void YardDatabase::SetUp()
 {
     ctrl.set_zone_offset_s(local_standard_offset_s());
     ASSERT_EQ(ctrl.SetDatabasePath(folder->path()), browse_result::ok);
-    ASSERT_EQ(ctrl.SetLocation(u"Yard"_qs), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(u"Yard"_s), browse_result::ok);
     ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -38,23 +40,22 @@ TEST(LocationList, DamagedListsAreRefused)
 
 TEST(LocationList, OnlyPlainFolderNamesCanBeLocations)
 {
-    EXPECT_EQ(location_name_bytes(u"大門"_qs), QByteArray("\xa4\x6a\xaa\xf9"));
-    EXPECT_TRUE(location_name_bytes(u"Gate 2"_qs));
-    for (const QString &name : {u""_qs, u"."_qs, u".."_qs, u"a/b"_qs, u"a\\b"_qs, u"C:"_qs,
-                                u"tab\t"_qs, u"a?"_qs, u"😀"_qs, QString(256, u'x')})
+    EXPECT_EQ(location_name_bytes(u"大門"_s), QByteArray("\xa4\x6a\xaa\xf9"));
+    EXPECT_TRUE(location_name_bytes(u"Gate 2"_s));
+    for (const QString &name : {u""_s, u"."_s, u".."_s, u"a/b"_s, u"a\\b"_s, u"C:"_s, u"tab\t"_s,
+                                u"a?"_s, u"😀"_s, QString(256, u'x')})
         EXPECT_FALSE(location_name_bytes(name)) << name.toStdString();
 }
 
 TEST(RecordId, PlacesAndNamesTheGateExample)
 {
     const RecordId id{15, 1, 2008, 5, 1, 9, 26};
-    EXPECT_EQ(recorded_file_path(u"db/Gate/"_qs, u"Gate"_qs, id),
+    EXPECT_EQ(recorded_file_path(u"db/Gate/"_s, u"Gate"_s, id),
               u"db/Gate/0001/200805/0109/Gate0001200805010901a.hgd");
-    EXPECT_EQ(recorded_file_path(u"db/Gate/"_qs, u"Gate"_qs,
+    EXPECT_EQ(recorded_file_path(u"db/Gate/"_s, u"Gate"_s,
                                  {15, 0xabcd, 2026, 12, 31, 0x1ff, 0x1234}, "des"),
               u"db/Gate/abcd/202612/311ff/Gateabcd202612311ff1234.des");
-    EXPECT_EQ(recorded_file_path(u"db/Gate/"_qs, u"Gate"_qs, {14, 1, 2008, 5, 1, 9, 26}),
-              QString());
+    EXPECT_EQ(recorded_file_path(u"db/Gate/"_s, u"Gate"_s, {14, 1, 2008, 5, 1, 9, 26}), QString());
 
     QByteArray bytes;
     append_record_id(bytes, id);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -43,7 +45,7 @@ TEST_P(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
 {
     const QString location = QString::fromUtf16(GetParam());
     QTemporaryDir dir;
-    const QString db = dir.path() + u"/db"_qs;
+    const QString db = dir.path() + u"/db"_s;
     const std::uint32_t start = testing::wall_seconds(2026, 6, 1, 0, 0, 0);
     qsizetype indexed = 0;
     // Each run starts a day later, so earlier entries stay as they were.
@@ -75,14 +77,14 @@ TEST_P(KilledRecorder, LeavesADatabaseThatOpensWithEveryIndexedFileInPlace)
     // kill left moved into the tree without its entry.
     const QString work_area = work_area_path(location_folder(db + u'/', location));
     qsizetype pending = 0;
-    for (const QFileInfo &clip : QDir(work_area).entryInfoList({u"*.hgd"_qs}, QDir::Files))
+    for (const QFileInfo &clip : QDir(work_area).entryInfoList({u"*.hgd"_s}, QDir::Files))
         pending += clip.size() > 25;
     const auto writer = LocationWriter::open(db, location, 0, nullptr);
     ASSERT_TRUE(writer);
     const auto gate = RecordingDatabase::open(db, false, nullptr)->open_location(location, nullptr);
     ASSERT_TRUE(gate);
-    EXPECT_TRUE(QDir(work_area).entryList({u"*.hgd"_qs}).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(gate->folder() + u"damaged"_qs));
+    EXPECT_TRUE(QDir(work_area).entryList({u"*.hgd"_s}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gate->folder() + u"damaged"_s));
     const qsizetype after = gate->entries(0, nullptr)->size();
     EXPECT_GE(after, indexed + pending);
     EXPECT_LE(after, indexed + pending + 1);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -23,10 +25,10 @@ using testing::wall_seconds;
 class LocationWriterTest : public ::testing::Test
 {
 protected:
-    QString db() const { return dir.path() + u"/db"_qs; }
+    QString db() const { return dir.path() + u"/db"_s; }
 
     std::unique_ptr<LocationWriter> open_writer(qint64 capacity = 0,
-                                                const QString &location = u"Gate"_qs)
+                                                const QString &location = u"Gate"_s)
     {
         QString error;
         auto writer = LocationWriter::open(db(), location, capacity, &error);
@@ -51,7 +53,7 @@ protected:
         return seconds;
     }
 
-    RecordingLocation open_gate(const QString &location = u"Gate"_qs) const
+    RecordingLocation open_gate(const QString &location = u"Gate"_s) const
     {
         QString error;
         const auto database = RecordingDatabase::open(db(), false, &error);
@@ -98,7 +100,7 @@ TEST_F(LocationWriterTest, RotatesAtTenMinutesAndHoursAndReadsBackAsRecorded)
         EXPECT_EQ(e.continues, expected[i].continues) << i;
         for (const char *extension : kRecordedExtensions)
             EXPECT_TRUE(
-                QFileInfo::exists(recorded_file_path(gate.folder(), u"Gate"_qs, e.id, extension)))
+                QFileInfo::exists(recorded_file_path(gate.folder(), u"Gate"_s, e.id, extension)))
                 << i << extension;
     }
     const QString first_clip = gate.recorded_file(entries->first().id);
@@ -129,7 +131,7 @@ TEST_F(LocationWriterTest, PacketsReachTheFileOnceTheySpanASecondOrFillAPiece)
     ASSERT_TRUE(writer->start(clip_header()));
     const QString work_area = work_area_path(open_gate().folder());
     const auto on_disk = [&] {
-        const QFileInfoList clips = QDir(work_area).entryInfoList({u"*.hgd"_qs}, QDir::Files);
+        const QFileInfoList clips = QDir(work_area).entryInfoList({u"*.hgd"_s}, QDir::Files);
         return clips.size() == 1 ? read_bytes(clips.first().filePath()) : QByteArray("none");
     };
     const struct
@@ -210,14 +212,14 @@ TEST_F(LocationWriterTest, CapacityDropsTheOldestRecordingsWithTheirEntriesAndFo
     EXPECT_EQ(segment.dss_first, 2u);
     EXPECT_EQ(segment.dss_count, 1u);
     EXPECT_EQ(segment_period(segment), (Period{t0 + 3600 * 18, t0 + 3600 * 20 + 1}));
-    EXPECT_FALSE(QFileInfo::exists(segment_index_path(gate.folder(), u"Gate"_qs, 1, 1)));
+    EXPECT_FALSE(QFileInfo::exists(segment_index_path(gate.folder(), u"Gate"_s, 1, 1)));
     const auto entries = gate.entries(0, nullptr);
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 3);
     EXPECT_EQ(entries->first().video_start, t0 + 3600 * 18);
     // Only the three kept hours remain in the tree.
-    EXPECT_EQ(QDir(gate.folder() + u"0001/202601"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{u"0112"_qs, u"0113"_qs, u"0114"_qs}));
+    EXPECT_EQ(QDir(gate.folder() + u"0001/202601"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{u"0112"_s, u"0113"_s, u"0114"_s}));
 }
 
 TEST_F(LocationWriterTest, IndexesWhatAKilledRecorderLeftInTheWorkArea)
@@ -232,8 +234,8 @@ TEST_F(LocationWriterTest, IndexesWhatAKilledRecorderLeftInTheWorkArea)
     const QByteArray cut = clip_header() + clip_packet("mp4v", t0 + 60)
                            + clip_packet("7221", t0 + 61) + clip_packet("mp4v", t0 + 62)
                            + clip_packet("mp4v", t0 + 99).left(9);
-    testing::write_bytes(work_area + u"Gate0001202602010700e10.hgd"_qs, cut);
-    testing::write_bytes(work_area + u"Gate0001202602010700e11.hgd"_qs, clip_header());
+    testing::write_bytes(work_area + u"Gate0001202602010700e10.hgd"_s, cut);
+    testing::write_bytes(work_area + u"Gate0001202602010700e11.hgd"_s, clip_header());
 
     auto writer = open_writer();
     EXPECT_EQ(writer->committed_count(), 0);
@@ -349,7 +351,7 @@ TEST_F(LocationWriterTest, VideoRotatesAtTheNextKeyFrameWithinFiveSecondsAudioOn
 
 TEST_F(LocationWriterTest, RecoversLongLocationNamesAndSetsAsideWhatItCannotRead)
 {
-    const QString location = u"NorthGateLobby"_qs; // recorded names of 31 characters
+    const QString location = u"NorthGateLobby"_s; // recorded names of 31 characters
     const std::uint32_t t0 = wall_seconds(2026, 2, 1, 7, 0, 0);
     open_writer(0, location).reset();
     const QString work_area = work_area_path(open_gate(location).folder());
@@ -357,10 +359,10 @@ TEST_F(LocationWriterTest, RecoversLongLocationNamesAndSetsAsideWhatItCannotRead
                            + camera_packet("729A", qint64(t0 + 61) * 1000)
                            + camera_packet("mp4v", qint64(t0 + 99) * 1000).left(9);
     const QByteArray no_packet = camera_header() + QByteArray(40, '\xee');
-    testing::write_bytes(work_area + location + u"0001202602010700e10.hgd"_qs, cut);
-    testing::write_bytes(work_area + location + u"0001202602010700e11.hgd"_qs, no_packet);
-    testing::write_bytes(work_area + location + u"0001202602010700e11.des"_qs, "index");
-    testing::write_bytes(work_area + location + u"0001202602010700e12.hgd"_qs, "\x00\x00\x00");
+    testing::write_bytes(work_area + location + u"0001202602010700e10.hgd"_s, cut);
+    testing::write_bytes(work_area + location + u"0001202602010700e11.hgd"_s, no_packet);
+    testing::write_bytes(work_area + location + u"0001202602010700e11.des"_s, "index");
+    testing::write_bytes(work_area + location + u"0001202602010700e12.hgd"_s, "\x00\x00\x00");
 
     auto writer = open_writer(0, location);
     ASSERT_TRUE(writer);
@@ -378,13 +380,13 @@ TEST_F(LocationWriterTest, RecoversLongLocationNamesAndSetsAsideWhatItCannotRead
     ASSERT_TRUE(reader.open_recorded(clip)) << reader.error().toStdString();
     EXPECT_EQ(reader.scan().packets, 2);
 
-    const QString damaged = gate.folder() + u"damaged/"_qs;
-    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.hgd"_qs), no_packet);
-    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.des"_qs), "index");
+    const QString damaged = gate.folder() + u"damaged/"_s;
+    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.hgd"_s), no_packet);
+    EXPECT_EQ(read_bytes(damaged + location + u"0001202602010700e11.des"_s), "index");
     ASSERT_EQ(writer->notes().size(), 2);
-    EXPECT_EQ(writer->notes()[0], u"indexed "_qs + clip);
-    EXPECT_TRUE(writer->notes()[1].startsWith(u"moved "_qs + work_area + location
-                                              + u"0001202602010700e11.hgd to "_qs + damaged))
+    EXPECT_EQ(writer->notes()[0], u"indexed "_s + clip);
+    EXPECT_TRUE(writer->notes()[1].startsWith(u"moved "_s + work_area + location
+                                              + u"0001202602010700e11.hgd to "_s + damaged))
         << writer->notes()[1].toStdString();
 }
 
@@ -397,12 +399,12 @@ TEST_F(LocationWriterTest, IndexesAClipMovedIntoTheTreeBeforeItsEntryWasWritten)
     }
     // The kill came after the clip and one companion were moved.
     const QString folder = open_gate().folder();
-    const QString hour = folder + u"0001/202602/0107/"_qs;
+    const QString hour = folder + u"0001/202602/0107/"_s;
     const QByteArray moved = camera_header() + camera_packet("mp4v", qint64(t0 + 300) * 1000)
                              + camera_packet("mp4v", qint64(t0 + 301) * 1000);
-    testing::write_bytes(hour + u"Gate0001202602010712c.hgd"_qs, moved);
-    testing::write_bytes(hour + u"Gate0001202602010712c.bmk"_qs, "");
-    testing::write_bytes(work_area_path(folder) + u"Gate0001202602010712c.dia"_qs, "dia");
+    testing::write_bytes(hour + u"Gate0001202602010712c.hgd"_s, moved);
+    testing::write_bytes(hour + u"Gate0001202602010712c.bmk"_s, "");
+    testing::write_bytes(work_area_path(folder) + u"Gate0001202602010712c.dia"_s, "dia");
 
     auto writer = open_writer();
     const auto entries = open_gate().entries(0, nullptr);
@@ -411,12 +413,11 @@ TEST_F(LocationWriterTest, IndexesAClipMovedIntoTheTreeBeforeItsEntryWasWritten)
     EXPECT_EQ(entries->last().id, (RecordId{15, 1, 2026, 2, 1, 7, 0x12c}));
     EXPECT_EQ(entry_period(entries->last()), (Period{t0 + 300, t0 + 301}));
     EXPECT_FALSE(entries->last().continues);
-    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.hgd"_qs), moved);
-    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.dia"_qs), "dia");
-    EXPECT_TRUE(QFileInfo::exists(hour + u"Gate0001202602010712c.des"_qs));
+    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.hgd"_s), moved);
+    EXPECT_EQ(read_bytes(hour + u"Gate0001202602010712c.dia"_s), "dia");
+    EXPECT_TRUE(QFileInfo::exists(hour + u"Gate0001202602010712c.des"_s));
     EXPECT_TRUE(QDir(work_area_path(folder)).isEmpty());
-    EXPECT_EQ(writer->notes(),
-              QStringList{u"indexed "_qs + hour + u"Gate0001202602010712c.hgd"_qs});
+    EXPECT_EQ(writer->notes(), QStringList{u"indexed "_s + hour + u"Gate0001202602010712c.hgd"_s});
 }
 
 TEST_F(LocationWriterTest, RepairsADamagedIndexOnOpenAndNumbersNewIndexFilesAboveAllOnDisk)
@@ -428,10 +429,10 @@ TEST_F(LocationWriterTest, RepairsADamagedIndexOnOpenAndNumbersNewIndexFilesAbov
             record(*writer, t0 + 100 * i, t0 + 100 * i + 1);
     }
     const QString folder = open_gate().folder();
-    const QString second = segment_index_path(folder, u"Gate"_qs, 1, 2);
-    const QString list = db() + u"/vndp.dbs"_qs;
+    const QString second = segment_index_path(folder, u"Gate"_s, 1, 2);
+    const QString list = db() + u"/vndp.dbs"_s;
     testing::write_bytes(second, "not an index");
-    QFile::remove(segment_records_path(folder, u"Gate"_qs));
+    QFile::remove(segment_records_path(folder, u"Gate"_s));
     QFile::remove(list);
 
     // File 2 is damaged and the records and the list are gone: the location
@@ -440,7 +441,7 @@ TEST_F(LocationWriterTest, RepairsADamagedIndexOnOpenAndNumbersNewIndexFilesAbov
     auto writer = open_writer();
     ASSERT_TRUE(writer);
     EXPECT_TRUE(
-        writer->notes().value(0).startsWith(u"repaired location Gate: missing segment records"_qs))
+        writer->notes().value(0).startsWith(u"repaired location Gate: missing segment records"_s))
         << writer->notes().join(u'\n').toStdString();
     record(*writer, t0 + 5000, t0 + 5001);
     writer.reset();
@@ -457,11 +458,11 @@ TEST_F(LocationWriterTest, RepairsADamagedIndexOnOpenAndNumbersNewIndexFilesAbov
     EXPECT_EQ(entry_period((*entries)[18]), (Period{t0 + 5000, t0 + 5001}));
 
     // A damaged index file in the chain itself: opening repairs and records on.
-    testing::write_bytes(segment_index_path(folder, u"Gate"_qs, 1, 3), "\xff\xff\x03");
+    testing::write_bytes(segment_index_path(folder, u"Gate"_s, 1, 3), "\xff\xff\x03");
     writer = open_writer();
     ASSERT_TRUE(writer);
     EXPECT_TRUE(
-        writer->notes().value(0).startsWith(u"repaired location Gate: damaged segment index"_qs))
+        writer->notes().value(0).startsWith(u"repaired location Gate: damaged segment index"_s))
         << writer->notes().join(u'\n').toStdString();
     record(*writer, t0 + 6000, t0 + 6001);
     writer.reset();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -26,7 +28,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        auto writer = LocationWriter::open(db(), u"Gate"_qs, 0, &error);
+        auto writer = LocationWriter::open(db(), u"Gate"_s, 0, &error);
         ASSERT_TRUE(writer) << error.toStdString();
         const std::uint32_t t = testing::wall_seconds(2008, 5, 1, 9, 0, 26);
         for (const std::uint32_t start : {t, t + 3600}) {
@@ -38,7 +40,7 @@ protected:
         }
     }
 
-    QString db() const { return dir.path() + u"/db"_qs; }
+    QString db() const { return dir.path() + u"/db"_s; }
     QTemporaryDir dir;
 };
 
@@ -51,20 +53,19 @@ TEST_F(RecdbTool, CommandsPrintOneJsonObjectInTheRecordingsWallClock)
         QByteArray out;
     };
     const QList<Case> cases = {
-        {{u"locations"_qs}, "{\"locations\": [\"Gate\"]}\n"},
-        {{u"segments"_qs, u"Gate"_qs},
+        {{u"locations"_s}, "{\"locations\": [\"Gate\"]}\n"},
+        {{u"segments"_s, u"Gate"_s},
          "{\"segments\": [{\"number\": 1, " + segment_start
              + ", \"end\": \"2008-05-01 10:11:56\", \"dss_first\": 1, \"dss_count\": 1}]}\n"},
-        {{u"intervals"_qs, u"Gate"_qs, u"0"_qs},
+        {{u"intervals"_s, u"Gate"_s, u"0"_s},
          "{\"intervals\": [{" + segment_start
              + ", \"end\": \"2008-05-01 09:11:56\", \"kind\": 1, \"video_flags\": 1,"
                " \"audio_flags\": 0}, {\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01"
                " 10:11:56\", \"kind\": 1, \"video_flags\": 1, \"audio_flags\": 0}]}\n"},
-        {{u"intervals"_qs, u"Gate"_qs, u"0"_qs, u"2008-05-01 09:30:00"_qs,
-          u"2008-05-01 23:59:59"_qs},
+        {{u"intervals"_s, u"Gate"_s, u"0"_s, u"2008-05-01 09:30:00"_s, u"2008-05-01 23:59:59"_s},
          "{\"intervals\": [{\"start\": \"2008-05-01 10:00:26\", \"end\": \"2008-05-01 10:11:56\","
          " \"kind\": 1, \"video_flags\": 1, \"audio_flags\": 0}]}\n"},
-        {{u"files"_qs, u"Gate"_qs, u"0"_qs},
+        {{u"files"_s, u"Gate"_s, u"0"_s},
          "{\"files\": [{\"path\": \"Gate/0001/200805/0109/Gate0001200805010901a.hgd\", "
              + segment_start
              + ", \"end\": \"2008-05-01 09:10:24\"}, "
@@ -83,19 +84,19 @@ TEST_F(RecdbTool, CommandsPrintOneJsonObjectInTheRecordingsWallClock)
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(QJsonDocument::fromJson(run.out).isObject());
     }
-    const ToolRun deleted = run_recdb({u"delete"_qs, db(), u"Gate"_qs});
+    const ToolRun deleted = run_recdb({u"delete"_s, db(), u"Gate"_s});
     EXPECT_EQ(deleted.out, "{\"locations\": []}\n");
 }
 
 TEST_F(RecdbTool, MissingOrDamagedInputExitsWithTwoAndOneLine)
 {
-    QDir().mkpath(dir.path() + u"/bad"_qs);
-    testing::write_bytes(dir.path() + u"/bad/vndp.dbs"_qs, "\xff\xff\x00\xff");
-    for (const QStringList &args : {QStringList{u"locations"_qs, dir.path() + u"/absent"_qs},
-                                    QStringList{u"locations"_qs, dir.path() + u"/bad"_qs},
-                                    QStringList{u"segments"_qs, db(), u"Lobby"_qs},
-                                    QStringList{u"intervals"_qs, db(), u"Gate"_qs, u"1"_qs},
-                                    QStringList{u"delete"_qs, db(), u"Lobby"_qs}}) {
+    QDir().mkpath(dir.path() + u"/bad"_s);
+    testing::write_bytes(dir.path() + u"/bad/vndp.dbs"_s, "\xff\xff\x00\xff");
+    for (const QStringList &args : {QStringList{u"locations"_s, dir.path() + u"/absent"_s},
+                                    QStringList{u"locations"_s, dir.path() + u"/bad"_s},
+                                    QStringList{u"segments"_s, db(), u"Lobby"_s},
+                                    QStringList{u"intervals"_s, db(), u"Gate"_s, u"1"_s},
+                                    QStringList{u"delete"_s, db(), u"Lobby"_s}}) {
         const ToolRun run = run_recdb(args);
         EXPECT_EQ(run.exit_code, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
@@ -103,7 +104,7 @@ TEST_F(RecdbTool, MissingOrDamagedInputExitsWithTwoAndOneLine)
     }
     // A wrong command line exits with 2 too, with one line that points to --help.
     const ToolRun wrong =
-        run_recdb({u"intervals"_qs, db(), u"Gate"_qs, u"0"_qs, u"yesterday"_qs, u"today"_qs});
+        run_recdb({u"intervals"_s, db(), u"Gate"_s, u"0"_s, u"yesterday"_s, u"today"_s});
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_TRUE(wrong.out.isEmpty());
     EXPECT_EQ(wrong.err, "recdb: wrong arguments (see --help)\n");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -24,24 +26,24 @@ QByteArray hex(const char *text)
 class RecordingDatabaseTest : public ::testing::Test
 {
 protected:
-    QString db() const { return dir.path() + u"/db"_qs; }
+    QString db() const { return dir.path() + u"/db"_s; }
     QString at(const QString &relative) const { return db() + u'/' + relative; }
 
     // Gate, one segment whose chain runs from file 2 to file 5: a video entry
     // at 2008-05-01 09:00:26 for a minute, continued by an audio one.
     void write_known_database()
     {
-        QDir().mkpath(at(u"Gate"_qs));
-        write_bytes(at(u"vndp.dbs"_qs), hex("ffff00ff00000002000104") + "Gate");
-        write_bytes(at(u"Gate/Gate.dsk"_qs), hex("ffff01ff000000020001"
-                                                 "00010000000200000002481986aa481986e5"
-                                                 "481986e648198721"));
-        write_bytes(at(u"Gate/Gate00010002.dss"_qs),
+        QDir().mkpath(at(u"Gate"_s));
+        write_bytes(at(u"vndp.dbs"_s), hex("ffff00ff00000002000104") + "Gate");
+        write_bytes(at(u"Gate/Gate.dsk"_s), hex("ffff01ff000000020001"
+                                                "00010000000200000002481986aa481986e5"
+                                                "481986e648198721"));
+        write_bytes(at(u"Gate/Gate00010002.dss"_s),
                     hex("ffff03ff000000020001000000050000000042000000"
                         "481986aa481986e50000000000000000"
                         "0f000107d805010009001a")
                         + QByteArray(25, '\0'));
-        write_bytes(at(u"Gate/Gate00010005.dss"_qs),
+        write_bytes(at(u"Gate/Gate00010005.dss"_s),
                     hex("ffff03ff0000000200010000000000000000a0000000"
                         "0000000000000000481986e648198721"
                         "0f000107d805010009005a")
@@ -57,10 +59,10 @@ TEST_F(RecordingDatabaseTest, KnownBytesReadAsLocationsSegmentsIntervalsAndFiles
     QString error;
     const auto database = RecordingDatabase::open(db(), false, &error);
     ASSERT_TRUE(database) << error.toStdString();
-    EXPECT_EQ(database->locations(), QStringList{u"Gate"_qs});
-    const auto gate = database->open_location(u"Gate"_qs, &error);
+    EXPECT_EQ(database->locations(), QStringList{u"Gate"_s});
+    const auto gate = database->open_location(u"Gate"_s, &error);
     ASSERT_TRUE(gate) << error.toStdString();
-    EXPECT_TRUE(QFileInfo(at(u"Gate/workarea"_qs)).isDir());
+    EXPECT_TRUE(QFileInfo(at(u"Gate/workarea"_s)).isDir());
 
     const std::uint32_t start = testing::wall_seconds(2008, 5, 1, 9, 0, 26);
     ASSERT_EQ(gate->segments().size(), 1);
@@ -72,16 +74,16 @@ TEST_F(RecordingDatabaseTest, KnownBytesReadAsLocationsSegmentsIntervalsAndFiles
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2);
     EXPECT_EQ(gate->recorded_file(entries->first().id),
-              at(u"Gate/0001/200805/0109/Gate0001200805010901a.hgd"_qs));
+              at(u"Gate/0001/200805/0109/Gate0001200805010901a.hgd"_s));
     EXPECT_EQ(gate->recorded_file(entries->last().id),
-              at(u"Gate/0001/200805/0109/Gate0001200805010905a.hgd"_qs));
+              at(u"Gate/0001/200805/0109/Gate0001200805010905a.hgd"_s));
     EXPECT_FALSE(gate->intervals(1, {0, 1}, &error));
 
     // Bytes behind the entries, up to the 1024 an index file is read into,
     // are passed over.
-    const QString first_index = at(u"Gate/Gate00010002.dss"_qs);
+    const QString first_index = at(u"Gate/Gate00010002.dss"_s);
     write_bytes(first_index, read_bytes(first_index).leftJustified(1024, '\x55'));
-    const auto padded = database->open_location(u"Gate"_qs, &error);
+    const auto padded = database->open_location(u"Gate"_s, &error);
     ASSERT_TRUE(padded) << error.toStdString();
     EXPECT_EQ(padded->entries(0, &error), entries);
 }
@@ -120,7 +122,7 @@ TEST_F(RecordingDatabaseTest, DamagedOrMissingControlFilesAreRefusedWithAReason)
             write_bytes(path, c.bytes);
         QString error;
         const auto database = RecordingDatabase::open(db(), false, &error);
-        const auto gate = database ? database->open_location(u"Gate"_qs, &error) : std::nullopt;
+        const auto gate = database ? database->open_location(u"Gate"_s, &error) : std::nullopt;
         EXPECT_FALSE(gate) << c.reason;
         EXPECT_TRUE(error.startsWith(QLatin1StringView(c.reason))) << error.toStdString();
     }
@@ -133,8 +135,8 @@ TEST_F(RecordingDatabaseTest, PathRuleCreationAndUnknownLocations)
     const auto created = RecordingDatabase::open(db(), true, &error);
     ASSERT_TRUE(created) << error.toStdString();
     EXPECT_EQ(created->locations(), QStringList());
-    EXPECT_EQ(read_bytes(at(u"vndp.dbs"_qs)), hex("ffff00ff000000020000"));
-    EXPECT_FALSE(created->open_location(u"Gate"_qs, &error));
+    EXPECT_EQ(read_bytes(at(u"vndp.dbs"_s)), hex("ffff00ff000000020000"));
+    EXPECT_FALSE(created->open_location(u"Gate"_s, &error));
 
     // 245 characters with the final separator is the longest path accepted.
     const QString base = dir.path() + u'/';
@@ -147,15 +149,15 @@ TEST_F(RecordingDatabaseTest, PathRuleCreationAndUnknownLocations)
 
 TEST_F(RecordingDatabaseTest, ListedNamesThatAreNotPlainFoldersNeverOpen)
 {
-    QDir().mkpath(at(u"inner"_qs));
-    write_bytes(at(u"vndp.dbs"_qs), encode_location_list({"..", "a/b"}));
+    QDir().mkpath(at(u"inner"_s));
+    write_bytes(at(u"vndp.dbs"_s), encode_location_list({"..", "a/b"}));
     QString error;
     const auto database = RecordingDatabase::open(db(), false, &error);
     ASSERT_TRUE(database);
-    EXPECT_EQ(database->locations(), (QStringList{u".."_qs, u"a/b"_qs}));
-    EXPECT_FALSE(database->open_location(u".."_qs, &error));
-    EXPECT_FALSE(database->open_location(u"a/b"_qs, &error));
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/workarea"_qs));
+    EXPECT_EQ(database->locations(), (QStringList{u".."_s, u"a/b"_s}));
+    EXPECT_FALSE(database->open_location(u".."_s, &error));
+    EXPECT_FALSE(database->open_location(u"a/b"_s, &error));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/workarea"_s));
 }
 
 } // namespace

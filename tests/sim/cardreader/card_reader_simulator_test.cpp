@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -109,7 +111,7 @@ TEST_F(Simulator, DescribesEveryCommandFrame)
 
 TEST_F(Simulator, ConsoleDrivesControllers)
 {
-    const QString added = console.execute(u"add 0 2 門禁 pw"_qs);
+    const QString added = console.execute(u"add 0 2 門禁 pw"_s);
     ASSERT_TRUE(added.startsWith(u"controller on port ")) << added.toStdString();
     const quint16 port = sim.ports().value(0);
     const QString p = QString::number(port);
@@ -131,7 +133,7 @@ TEST_F(Simulator, ConsoleDrivesControllers)
         {u"card " + p + u" 2A3039 in", false},
         {u"card " + p + u" 002A3039 sideways", false},
         {u"silent " + p + u" maybe", false},
-        {u"key 1 5"_qs, false}, // no such controller
+        {u"key 1 5"_s, false}, // no such controller
         {u"frobnicate " + p, false},
     };
     for (const auto &l : lines)
@@ -145,7 +147,7 @@ TEST_F(Simulator, ConsoleDrivesControllers)
     EXPECT_EQ(console.execute(u"remove " + p), u"ok");
     EXPECT_TRUE(sim.ports().isEmpty());
     EXPECT_FALSE(console.quit_requested());
-    console.execute(u"quit"_qs);
+    console.execute(u"quit"_s);
     EXPECT_TRUE(console.quit_requested());
 }
 
@@ -160,9 +162,9 @@ TEST_F(Simulator, BurstSwipesAtEveryLoggedInController)
     two.send(poll_frame(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(first) && sim.logged_in(second); }));
 
-    EXPECT_EQ(console.execute(u"burst 002A3039 in"_qs), u"card sent to 2 controllers");
-    EXPECT_TRUE(console.execute(u"burst 2A3039 in"_qs).startsWith(u"bad command"));
-    EXPECT_TRUE(console.execute(u"burst 002A3039"_qs).startsWith(u"bad command"));
+    EXPECT_EQ(console.execute(u"burst 002A3039 in"_s), u"card sent to 2 controllers");
+    EXPECT_TRUE(console.execute(u"burst 2A3039 in"_s).startsWith(u"bad command"));
+    EXPECT_TRUE(console.execute(u"burst 002A3039"_s).startsWith(u"bad command"));
     ASSERT_TRUE(one.wait_frames(2));
     ASSERT_TRUE(two.wait_frames(2));
     EXPECT_TRUE(one.frames.contains(card_report_frame(1, 0x002A3039, ReaderDirection::entry)));

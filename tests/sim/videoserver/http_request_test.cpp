@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -12,11 +14,11 @@ TEST(HttpRequest, ReadsPathQueryAndBasicLogin)
                            "authorization:  Basic YWRtaW46cDpzcw==\r\n\r\n");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
-    EXPECT_EQ(request->path, u"/cgi-bin/stream.hgd"_qs);
-    EXPECT_EQ(request->query.queryItemValue(u"channel"_qs), u"2"_qs);
+    EXPECT_EQ(request->path, u"/cgi-bin/stream.hgd"_s);
+    EXPECT_EQ(request->query.queryItemValue(u"channel"_s), u"2"_s);
     ASSERT_TRUE(request->user);
-    EXPECT_EQ(*request->user, u"admin"_qs);
-    EXPECT_EQ(request->password, u"p:ss"_qs); // only the first colon splits
+    EXPECT_EQ(*request->user, u"admin"_s);
+    EXPECT_EQ(request->password, u"p:ss"_s); // only the first colon splits
 }
 
 TEST(HttpRequest, RefusesMalformedHeads)

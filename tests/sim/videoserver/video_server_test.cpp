@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -82,8 +84,7 @@ protected:
 
 TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
 {
-    VideoServer *server =
-        add({u"Front"_qs, 0, "mp4v", QSize(176, 144), 5, u"admin"_qs, u"pw"_qs, {}});
+    VideoServer *server = add({u"Front"_s, 0, "mp4v", QSize(176, 144), 5, u"admin"_s, u"pw"_s, {}});
     ASSERT_TRUE(server);
     server->set_input(1, true);
     server->set_input(3, true);
@@ -115,7 +116,7 @@ TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
 
     // Record it as a clip file, the way the live control does.
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"front.hgd"_qs);
+    const QString path = dir.filePath(u"front.hgd"_s);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -152,18 +153,18 @@ TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
     EXPECT_TRUE(decoder.error().isEmpty()) << qPrintable(decoder.error());
 
     // The ffmpeg tool takes the extracted elementary stream without a complaint.
-    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "no ffmpeg tool";
-    const QString extracted = dir.filePath(u"front.m4v"_qs);
+    const QString extracted = dir.filePath(u"front.m4v"_s);
     QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + u"/hgdtool"_qs,
-               {u"extract"_qs, path, extracted});
+    tool.start(QCoreApplication::applicationDirPath() + u"/hgdtool"_s,
+               {u"extract"_s, path, extracted});
     ASSERT_TRUE(tool.waitForFinished(wait_ms));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     QProcess check;
-    check.start(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"m4v"_qs, u"-i"_qs, extracted, u"-f"_qs,
-                         u"framecrc"_qs, u"-"_qs});
+    check.start(ffmpeg, {u"-v"_s, u"error"_s, u"-f"_s, u"m4v"_s, u"-i"_s, extracted, u"-f"_s,
+                         u"framecrc"_s, u"-"_s});
     ASSERT_TRUE(check.waitForFinished(wait_ms));
     EXPECT_EQ(check.exitCode(), 0);
     EXPECT_EQ(check.readAllStandardError(), "");
@@ -179,22 +180,22 @@ TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
 // configuration in front of its first frame (raw) or apart from it (MP4).
 TEST_F(VideoServerTest, SourceFileFramesLoopAndEachKeyFrameDecodesAlone)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "no ffmpeg tool";
     QTemporaryDir dir;
-    for (const QString &format : {u"m4v"_qs, u"mp4"_qs}) {
+    for (const QString &format : {u"m4v"_s, u"mp4"_s}) {
         SCOPED_TRACE(qPrintable(format));
-        const QString file = dir.filePath(u"camera."_qs + format);
+        const QString file = dir.filePath(u"camera."_s + format);
         QProcess make;
-        make.start(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
-                            u"testsrc=size=176x144:rate=5"_qs, u"-frames:v"_qs, u"6"_qs, u"-c:v"_qs,
-                            u"mpeg4"_qs, u"-g"_qs, u"3"_qs, u"-bf"_qs, u"0"_qs, u"-f"_qs, format,
-                            u"-y"_qs, file});
+        make.start(ffmpeg,
+                   {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                    u"testsrc=size=176x144:rate=5"_s, u"-frames:v"_s, u"6"_s, u"-c:v"_s, u"mpeg4"_s,
+                    u"-g"_s, u"3"_s, u"-bf"_s, u"0"_s, u"-f"_s, format, u"-y"_s, file});
         ASSERT_TRUE(make.waitForFinished(wait_ms));
         ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().constData();
 
-        const VideoServerOptions options{u"Lobby"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, file};
+        const VideoServerOptions options{u"Lobby"_s, 0, "mp4v", QSize(64, 48), 5, {}, {}, file};
         VideoServer *server = add(options);
         ASSERT_TRUE(server);
         EXPECT_EQ(server->options().size, QSize(176, 144));
@@ -226,12 +227,12 @@ TEST_F(VideoServerTest, SourceFileFramesLoopAndEachKeyFrameDecodesAlone)
     }
 
     // A file without mp4v video starts no server and says why.
-    const QString text = dir.filePath(u"notes.txt"_qs);
+    const QString text = dir.filePath(u"notes.txt"_s);
     QFile notes(text);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a video\n");
     notes.close();
-    const VideoServerOptions options{u"Broken"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, text};
+    const VideoServerOptions options{u"Broken"_s, 0, "mp4v", QSize(64, 48), 5, {}, {}, text};
     QString error;
     EXPECT_FALSE(simulator_.add_server(options, &error));
     EXPECT_TRUE(error.contains(text)) << qPrintable(error);
@@ -239,7 +240,7 @@ TEST_F(VideoServerTest, SourceFileFramesLoopAndEachKeyFrameDecodesAlone)
 
 TEST_F(VideoServerTest, StreamAsksForTheLoginWhenAUserIsSet)
 {
-    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs, {}});
+    VideoServer *server = add({u"Gate"_s, 0, "jpeg", QSize(64, 48), 5, u"admin"_s, u"pw"_s, {}});
     ASSERT_TRUE(server);
     const struct
     {
@@ -260,14 +261,14 @@ TEST_F(VideoServerTest, StreamAsksForTheLoginWhenAUserIsSet)
     }
 
     // Without a user the stream is open to all.
-    VideoServer *open = add({u"Yard"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
+    VideoServer *open = add({u"Yard"_s, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
     Client anyone(open->port(), "/cgi-bin/stream.hgd?channel=1");
     EXPECT_EQ(anyone.status(), "HTTP/1.0 200 OK");
 }
 
 TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
 {
-    VideoServer *server = add({u"Gate"_qs, 0, "jpeg", QSize(64, 48), 5, u"admin"_qs, u"pw"_qs, {}});
+    VideoServer *server = add({u"Gate"_s, 0, "jpeg", QSize(64, 48), 5, u"admin"_s, u"pw"_s, {}});
     ASSERT_TRUE(server);
     QStringList lines;
     QObject::connect(server, &VideoServer::exchange,
@@ -286,7 +287,7 @@ TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
     EXPECT_EQ(server->talk_bytes(), 13);
     ASSERT_TRUE(QTest::qWaitFor([&] { return talk.bytesAvailable() > 0; }, wait_ms));
     EXPECT_TRUE(talk.readAll().startsWith("HTTP/1.0 200 OK"));
-    EXPECT_TRUE(lines.join(u'\n').contains(u"talk channel 2 ended, 13 bytes in all"_qs))
+    EXPECT_TRUE(lines.join(u'\n').contains(u"talk channel 2 ended, 13 bytes in all"_s))
         << lines.join(u'\n').toStdString();
 
     QTcpSocket refused;
@@ -299,7 +300,7 @@ TEST_F(VideoServerTest, TalkCountsTheChunkedSoundAndAnswersAtTheEnd)
 
 TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
 {
-    VideoServer *server = add({u"Lobby"_qs, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
+    VideoServer *server = add({u"Lobby"_s, 0, "mp4v", QSize(160, 120), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     tick(1);
     Client still(server->port(), "/cgi-bin/video.jpg");
@@ -335,7 +336,7 @@ TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
 
 TEST_F(VideoServerTest, FailuresOnCommand)
 {
-    VideoServer *server = add({u"Dock"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
+    VideoServer *server = add({u"Dock"_s, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
     ASSERT_TRUE(server);
     const quint16 port = server->port();
 
@@ -375,8 +376,8 @@ TEST_F(VideoServerTest, FailuresOnCommand)
 
 TEST_F(VideoServerTest, ManyServersEachWithItsOwnPicture)
 {
-    VideoServer *front = add({u"Front"_qs, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
-    VideoServer *back = add({u"Back"_qs, 0, "mp4v", QSize(64, 48), 5, {}, {}, {}});
+    VideoServer *front = add({u"Front"_s, 0, "jpeg", QSize(64, 48), 5, {}, {}, {}});
+    VideoServer *back = add({u"Back"_s, 0, "mp4v", QSize(64, 48), 5, {}, {}, {}});
     ASSERT_TRUE(front && back);
     EXPECT_NE(front->port(), back->port());
     back->set_input(4, true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -11,13 +13,13 @@ constexpr int wait_ms = 30000; // only reached when something is broken
 
 QString program()
 {
-    return QCoreApplication::applicationDirPath() + u"/videoserver-sim"_qs;
+    return QCoreApplication::applicationDirPath() + u"/videoserver-sim"_s;
 }
 
 TEST(VideoServerProgram, RunsServersFromTheCommandLineAndStdin)
 {
     QProcess sim;
-    sim.start(program(), {u"rate=5"_qs, u"size=64x48"_qs, u"Front"_qs});
+    sim.start(program(), {u"rate=5"_s, u"size=64x48"_s, u"Front"_s});
     ASSERT_TRUE(sim.waitForStarted(wait_ms));
     QByteArray out;
     const auto wait_for_line = [&](const QByteArray &text) {
@@ -55,7 +57,7 @@ TEST(VideoServerProgram, RunsServersFromTheCommandLineAndStdin)
 TEST(VideoServerProgram, HelpListsTheCommands)
 {
     QProcess sim;
-    sim.start(program(), {u"--help"_qs});
+    sim.start(program(), {u"--help"_s});
     ASSERT_TRUE(sim.waitForFinished(wait_ms));
     const QByteArray out = sim.readAllStandardOutput();
     EXPECT_EQ(sim.exitCode(), 0);

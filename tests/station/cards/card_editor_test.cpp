@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -66,24 +68,23 @@ TEST_F(CardEditorTest, AddRefusesBadInputInOrderAndChangesNothing)
 
 TEST_F(CardEditorTest, AddStoresTheTwoHalvesFormAndSaves)
 {
-    EXPECT_EQ(add(u"0000012345"_qs, u"王小明"_qs, CardForm::aba).message, u"資料已新增");
+    EXPECT_EQ(add(u"0000012345"_s, u"王小明"_s, CardForm::aba).message, u"資料已新增");
     EXPECT_EQ(editor.boxes().level, u"1"); // the default level shows in its box
     EXPECT_FALSE(editor.adding());
-    EXPECT_EQ(
-        add(u"0000065536"_qs, u"Amy"_qs, CardForm::aba, u"3"_qs, u"0110"_qs, u"pw"_qs).message,
-        u"資料已新增");
+    EXPECT_EQ(add(u"0000065536"_s, u"Amy"_s, CardForm::aba, u"3"_s, u"0110"_s, u"pw"_s).message,
+              u"資料已新增");
 
-    EXPECT_EQ(registry.card(0), (Card{u"0000012345"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
-    EXPECT_EQ(registry.card(1), (Card{u"0000100000"_qs, u"Amy"_qs, u"30110"_qs, {}, u"pw"_qs}));
-    EXPECT_EQ(saved_lines(), (QStringList{uR"("0000012345","王小明","1","","")"_qs,
-                                          uR"("0000100000","Amy","30110","","pw")"_qs}));
+    EXPECT_EQ(registry.card(0), (Card{u"0000012345"_s, u"王小明"_s, u"1"_s, {}, {}}));
+    EXPECT_EQ(registry.card(1), (Card{u"0000100000"_s, u"Amy"_s, u"30110"_s, {}, u"pw"_s}));
+    EXPECT_EQ(saved_lines(), (QStringList{uR"("0000012345","王小明","1","","")"_s,
+                                          uR"("0000100000","Amy","30110","","pw")"_s}));
     EXPECT_EQ(editor.list_lines()[1], u"0000100000" + QString(3, u' ') + u"Amy" + QString(10, u' ')
                                           + u"3" + QString(12, u' '));
 
     // The same card typed in either form is refused.
     for (const auto &[typed, form] :
          {std::pair{u"0000100000", CardForm::wg}, std::pair{u"0000065536", CardForm::aba}}) {
-        const CardNotice again = add(QString::fromUtf16(typed), u"Bob"_qs, form);
+        const CardNotice again = add(QString::fromUtf16(typed), u"Bob"_s, form);
         EXPECT_EQ(again.message, u"卡號已存在");
         EXPECT_TRUE(again.beep);
     }
@@ -92,21 +93,20 @@ TEST_F(CardEditorTest, AddStoresTheTwoHalvesFormAndSaves)
 
 TEST_F(CardEditorTest, SelectingShowsTheCardInTheChosenForm)
 {
-    add(u"0000012345"_qs, u"Ann"_qs);
-    add(u"0000100000"_qs, u"Amy"_qs, CardForm::wg, u"2"_qs, u"101"_qs, u"pw"_qs);
+    add(u"0000012345"_s, u"Ann"_s);
+    add(u"0000100000"_s, u"Amy"_s, CardForm::wg, u"2"_s, u"101"_s, u"pw"_s);
 
     editor.set_form(CardForm::aba);
     EXPECT_EQ(editor.select(1).message, u"資料已選取1");
-    EXPECT_EQ(editor.boxes(),
-              (CardBoxes{u"0000065536"_qs, u"Amy"_qs, u"2"_qs, u"pw"_qs, u"101"_qs}));
+    EXPECT_EQ(editor.boxes(), (CardBoxes{u"0000065536"_s, u"Amy"_s, u"2"_s, u"pw"_s, u"101"_s}));
     editor.set_form(CardForm::wg);
     editor.select(1);
     EXPECT_EQ(editor.boxes().card_no, u"0000100000");
     EXPECT_EQ(editor.selected(), 1);
 
-    editor.boxes().password = u"kept"_qs;
+    editor.boxes().password = u"kept"_s;
     EXPECT_EQ(editor.refresh_data(true).message, u"資料已更新");
-    EXPECT_EQ(editor.boxes(), (CardBoxes{{}, {}, {}, u"kept"_qs, {}}));
+    EXPECT_EQ(editor.boxes(), (CardBoxes{{}, {}, {}, u"kept"_s, {}}));
     EXPECT_EQ(editor.selected(), std::nullopt);
 }
 
@@ -119,7 +119,7 @@ TEST_F(CardEditorTest, ChangesNeedACardAndSaveAtOnce)
         const char16_t *message;
         bool beep;
     };
-    add(u"0000012345"_qs, u"Ann"_qs, CardForm::wg, u"1"_qs, u"11"_qs);
+    add(u"0000012345"_s, u"Ann"_s, CardForm::wg, u"1"_s, u"11"_s);
     for (const Refusal &r :
          {Refusal{&CardEditor::change_door_mask, false, u"未選擇或輸入卡號", true},
           Refusal{&CardEditor::change_door_mask, true, u"未選擇要改變卡號", false},
@@ -127,35 +127,35 @@ TEST_F(CardEditorTest, ChangesNeedACardAndSaveAtOnce)
           Refusal{&CardEditor::delete_selected, false, u"未選擇或輸入卡號", true},
           Refusal{&CardEditor::delete_selected, true, u"未選擇要刪除卡號", false}}) {
         editor.refresh_data(true);
-        editor.boxes().card_no = r.card_no_typed ? u"0000012345"_qs : QString();
+        editor.boxes().card_no = r.card_no_typed ? u"0000012345"_s : QString();
         const CardNotice notice = (editor.*r.change)();
         EXPECT_EQ(notice.message, QString::fromUtf16(r.message));
         EXPECT_EQ(notice.beep, r.beep);
     }
-    EXPECT_EQ(editor.change_level(u"3"_qs).message, u"未選擇或輸入卡號");
+    EXPECT_EQ(editor.change_level(u"3"_s).message, u"未選擇或輸入卡號");
     EXPECT_EQ(registry.card(0).rights, u"111");
 
     editor.select(0);
-    EXPECT_EQ(editor.change_level(u"0"_qs).message, u"卡號 0000012345 權限已改變");
+    EXPECT_EQ(editor.change_level(u"0"_s).message, u"卡號 0000012345 權限已改變");
     EXPECT_EQ(editor.boxes().level, u"0");
-    editor.boxes().door_mask = u"0101"_qs;
+    editor.boxes().door_mask = u"0101"_s;
     EXPECT_EQ(editor.change_door_mask().message, u"開門權限已更改");
-    editor.boxes().holder = u"Ann Lee"_qs;
-    editor.boxes().password = u"s3"_qs;
+    editor.boxes().holder = u"Ann Lee"_s;
+    editor.boxes().password = u"s3"_s;
     EXPECT_EQ(editor.change_holder_and_password().message, u"持卡人和密碼已更改！~");
 
     // A disabled card stays listed and stored.
-    EXPECT_EQ(saved_lines(), QStringList{uR"("0000012345","Ann Lee","00101","","s3")"_qs});
+    EXPECT_EQ(saved_lines(), QStringList{uR"("0000012345","Ann Lee","00101","","s3")"_s});
     EXPECT_EQ(editor.list_lines().size(), 1);
 }
 
 TEST_F(CardEditorTest, DeletingMovesLaterCardsUpWithAllTheirFields)
 {
-    add(u"0000000001"_qs, u"A"_qs, CardForm::wg, u"1"_qs, u"1"_qs, u"a"_qs);
-    add(u"0000000002"_qs, u"B"_qs, CardForm::wg, u"2"_qs, u"01"_qs, u"b"_qs);
-    add(u"0000000003"_qs, u"C"_qs, CardForm::wg, u"3"_qs, u"001"_qs, u"c"_qs);
-    registry.set_in_out(1, u"1 "_qs);
-    registry.set_in_out(2, u" 0"_qs);
+    add(u"0000000001"_s, u"A"_s, CardForm::wg, u"1"_s, u"1"_s, u"a"_s);
+    add(u"0000000002"_s, u"B"_s, CardForm::wg, u"2"_s, u"01"_s, u"b"_s);
+    add(u"0000000003"_s, u"C"_s, CardForm::wg, u"3"_s, u"001"_s, u"c"_s);
+    registry.set_in_out(1, u"1 "_s);
+    registry.set_in_out(2, u" 0"_s);
     const Card second = registry.card(1);
     const Card third = registry.card(2);
 
@@ -171,15 +171,15 @@ TEST_F(CardEditorTest, DeletingMovesLaterCardsUpWithAllTheirFields)
 
 TEST_F(CardEditorTest, ExportThenImportIntoAnEmptyRegistryRecreatesTheCards)
 {
-    add(u"0004212345"_qs, u"王,小明"_qs, CardForm::wg, u"2"_qs, u"0110"_qs, u"pw"_qs);
-    add(u"0000100000"_qs, u"Amy"_qs, CardForm::wg, u"0"_qs);
-    registry.set_in_out(0, u"10"_qs);
-    const QString exported = file(u"cards.csv"_qs);
+    add(u"0004212345"_s, u"王,小明"_s, CardForm::wg, u"2"_s, u"0110"_s, u"pw"_s);
+    add(u"0000100000"_s, u"Amy"_s, CardForm::wg, u"0"_s);
+    registry.set_in_out(0, u"10"_s);
+    const QString exported = file(u"cards.csv"_s);
     EXPECT_EQ(editor.export_to(exported).message, QString());
     EXPECT_EQ(split_lines(decode_cp950(testing::read_bytes(exported))).first(),
               uR"("卡號","持卡人","權限","進出","密碼")");
 
-    CardRegistry fresh(file(u"other.txt"_qs));
+    CardRegistry fresh(file(u"other.txt"_s));
     CardEditor importer(fresh);
     EXPECT_EQ(importer.import_from(exported).message, u"資料已新增！~");
     ASSERT_EQ(fresh.count(), 2);
@@ -193,31 +193,31 @@ TEST_F(CardEditorTest, ExportThenImportIntoAnEmptyRegistryRecreatesTheCards)
 
 TEST_F(CardEditorTest, ImportConvertsSingleNumbersAndSkipsDuplicates)
 {
-    add(u"0000100000"_qs, u"Amy"_qs);
-    const QString source = file(u"in.txt"_qs);
+    add(u"0000100000"_s, u"Amy"_s);
+    const QString source = file(u"in.txt"_s);
     testing::write_bytes(source, encode_cp950(join_lines_crlf({
-                                     uR"("卡號","持卡人","權限","進出","密碼")"_qs,
-                                     uR"("0004200001","Kept","1","","")"_qs,
-                                     uR"("0000070000","Converted","2","1","p")"_qs,
-                                     u""_qs,
-                                     uR"("0000065536","Amy again","1","","")"_qs,
-                                     uR"("0000100000","Amy twice","1","","")"_qs,
-                                     uR"("0004200001","Kept again","1","","")"_qs,
-                                     uR"("9999999999","Too big","1","","")"_qs,
-                                     uR"("short","line")"_qs,
-                                     uR"(12345,"Plain","1","","")"_qs,
+                                     uR"("卡號","持卡人","權限","進出","密碼")"_s,
+                                     uR"("0004200001","Kept","1","","")"_s,
+                                     uR"("0000070000","Converted","2","1","p")"_s,
+                                     u""_s,
+                                     uR"("0000065536","Amy again","1","","")"_s,
+                                     uR"("0000100000","Amy twice","1","","")"_s,
+                                     uR"("0004200001","Kept again","1","","")"_s,
+                                     uR"("9999999999","Too big","1","","")"_s,
+                                     uR"("short","line")"_s,
+                                     uR"(12345,"Plain","1","","")"_s,
                                  })));
     EXPECT_EQ(editor.import_from(source).message, u"資料已新增！~");
     QStringList stored;
     for (const Card &card : registry.cards())
         stored.append(card.card_no + u' ' + card.holder);
-    EXPECT_EQ(stored, (QStringList{u"0000100000 Amy"_qs, u"0004200001 Kept"_qs,
-                                   u"0000104464 Converted"_qs, u"0000012345 Plain"_qs}));
-    EXPECT_EQ(registry.card(2), (Card{u"0000104464"_qs, u"Converted"_qs, u"2"_qs, {}, u"p"_qs}));
+    EXPECT_EQ(stored, (QStringList{u"0000100000 Amy"_s, u"0004200001 Kept"_s,
+                                   u"0000104464 Converted"_s, u"0000012345 Plain"_s}));
+    EXPECT_EQ(registry.card(2), (Card{u"0000104464"_s, u"Converted"_s, u"2"_s, {}, u"p"_s}));
     EXPECT_EQ(saved_lines().size(), 4);
 
     // No file named, or a file that is not there: nothing happens.
-    for (const QString &path : {QString(), file(u"missing.csv"_qs)}) {
+    for (const QString &path : {QString(), file(u"missing.csv"_s)}) {
         const CardNotice notice = editor.import_from(path);
         EXPECT_TRUE(notice.message.isEmpty());
         EXPECT_EQ(registry.count(), 4);
@@ -234,11 +234,11 @@ TEST_F(CardEditorTest, AFullRegistryRefusesMoreCardsAndLosesNone)
     registry.card_load();
     ASSERT_TRUE(registry.full());
 
-    const CardNotice refused = add(u"0000002000"_qs, u"New"_qs);
+    const CardNotice refused = add(u"0000002000"_s, u"New"_s);
     EXPECT_EQ(refused.message, CardEditor::kRegistryFull);
     EXPECT_TRUE(refused.beep);
 
-    const QString source = file(u"more.csv"_qs);
+    const QString source = file(u"more.csv"_s);
     testing::write_bytes(source, "\"heading\"\r\n\"0000000005\",\"dup\",\"1\",\"\",\"\"\r\n"
                                  "\"0000002001\",\"x\",\"1\",\"\",\"\"\r\n");
     const CardNotice stopped = editor.import_from(source);
@@ -253,7 +253,7 @@ TEST_F(CardEditorTest, AFailedSaveIsReportedNotHidden)
     CardRegistry unwritable(file(QString(255, u'c')));
     testing::write_bytes(unwritable.path(), "");
     CardEditor blocked(unwritable);
-    blocked.boxes() = {u"0000012345"_qs, u"Ann"_qs, {}, {}, {}};
+    blocked.boxes() = {u"0000012345"_s, u"Ann"_s, {}, {}, {}};
     const CardNotice notice = blocked.confirm_add();
     EXPECT_TRUE(notice.message.startsWith(u"卡片檔存檔失敗："));
     EXPECT_TRUE(notice.beep);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -15,9 +17,9 @@ TEST(CardNumber, SingleNumberAndTwoHalvesConvertBothWays)
         Maybe wg;
     };
     for (const Case &c :
-         {Case{u"0000012345", u"0000012345"_qs}, Case{u"0000065536", u"0000100000"_qs},
-          Case{u"0000070000", u"0000104464"_qs}, Case{u"4294967295", u"6553565535"_qs},
-          Case{u"65536", u"0000100000"_qs}}) {
+         {Case{u"0000012345", u"0000012345"_s}, Case{u"0000065536", u"0000100000"_s},
+          Case{u"0000070000", u"0000104464"_s}, Case{u"4294967295", u"6553565535"_s},
+          Case{u"65536", u"0000100000"_s}}) {
         const QString aba = QString::fromUtf16(c.aba);
         EXPECT_EQ(aba_to_wg(aba), c.wg) << aba.toStdString();
         EXPECT_EQ(wg_to_aba(*c.wg), aba.rightJustified(10, u'0')) << aba.toStdString();
@@ -34,10 +36,10 @@ TEST(CardNumber, NumbersThatNameNo32BitCardAreRefused)
 
 TEST(CardNumber, ShownInTheChosenForm)
 {
-    EXPECT_EQ(shown_card_no(u"0000100000"_qs, CardForm::aba), u"0000065536");
-    EXPECT_EQ(shown_card_no(u"0000100000"_qs, CardForm::wg), u"0000100000");
+    EXPECT_EQ(shown_card_no(u"0000100000"_s, CardForm::aba), u"0000065536");
+    EXPECT_EQ(shown_card_no(u"0000100000"_s, CardForm::wg), u"0000100000");
     // A stored number that is not two halves cannot convert; it is shown as it is.
-    EXPECT_EQ(shown_card_no(u"0000099999"_qs, CardForm::aba), u"0000099999");
+    EXPECT_EQ(shown_card_no(u"0000099999"_s, CardForm::aba), u"0000099999");
 }
 
 TEST(CardNumber, ImportDetectsTheForm)
@@ -48,8 +50,8 @@ TEST(CardNumber, ImportDetectsTheForm)
         Maybe stored;
     };
     for (const Case &c :
-         {Case{u"0004200001", u"0004200001"_qs}, Case{u"0000070000", u"0000104464"_qs},
-          Case{u"70000", u"0000104464"_qs}, Case{u"12345", u"0000012345"_qs},
+         {Case{u"0004200001", u"0004200001"_s}, Case{u"0000070000", u"0000104464"_s},
+          Case{u"70000", u"0000104464"_s}, Case{u"12345", u"0000012345"_s},
           Case{u"9999999999", std::nullopt}, Case{u"12a45", std::nullopt}}) {
         EXPECT_EQ(imported_card_no(QString::fromUtf16(c.in_file)), c.stored)
             << QString::fromUtf16(c.in_file).toStdString();

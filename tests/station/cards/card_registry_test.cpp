@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -41,7 +43,7 @@ TEST_F(CardRegistryTest, TheStationsCardFileLivesInTheSiteFolder)
 {
     set_site_folder(dir.path());
     EXPECT_EQ(from_native(CardRegistry::default_path()).toStdString(),
-              dir.filePath(u"Card_Data.txt"_qs).toStdString());
+              dir.filePath(u"Card_Data.txt"_s).toStdString());
     set_site_folder({});
 }
 
@@ -50,8 +52,8 @@ TEST_F(CardRegistryTest, Big5FileLoadsWithQuotedCommasAndSavesBackByteForByte)
     CardRegistry registry = loaded(kBig5File);
     ASSERT_EQ(registry.count(), 2);
     EXPECT_EQ(registry.card(0),
-              (Card{u"0004212345"_qs, u"王,小明"_qs, u"10101"_qs, u"1 0"_qs, u"pw,1"_qs}));
-    EXPECT_EQ(registry.card(1), (Card{u"0000100000"_qs, u"Amy"_qs, u"0"_qs, {}, {}}));
+              (Card{u"0004212345"_s, u"王,小明"_s, u"10101"_s, u"1 0"_s, u"pw,1"_s}));
+    EXPECT_EQ(registry.card(1), (Card{u"0000100000"_s, u"Amy"_s, u"0"_s, {}, {}}));
     EXPECT_EQ(registry.card(2), Card{});
 
     QFile::remove(path());
@@ -75,7 +77,7 @@ TEST_F(CardRegistryTest, LinesWithoutACardAreSkippedWithoutAGap)
 
 TEST_F(CardRegistryTest, MissingFileGivesAnEmptyTableAndLinesBeyondTheLastSlotAreIgnored)
 {
-    CardRegistry missing(dir.filePath(u"none.txt"_qs));
+    CardRegistry missing(dir.filePath(u"none.txt"_s));
     missing.card_load();
     EXPECT_EQ(missing.count(), 0);
 
@@ -88,7 +90,7 @@ TEST_F(CardRegistryTest, MissingFileGivesAnEmptyTableAndLinesBeyondTheLastSlotAr
     EXPECT_EQ(registry.count(), CardRegistry::kSlotCount);
     EXPECT_TRUE(registry.full());
     EXPECT_EQ(registry.card(999).card_no, u"0000000999");
-    EXPECT_FALSE(registry.append({u"0000001000"_qs, u"x"_qs, {}, {}, {}}));
+    EXPECT_FALSE(registry.append({u"0000001000"_s, u"x"_s, {}, {}, {}}));
 }
 
 TEST_F(CardRegistryTest, FailedSaveLeavesTheOldFileWhole)
@@ -111,9 +113,9 @@ TEST_F(CardRegistryTest, FailedSaveLeavesTheOldFileWhole)
 TEST_F(CardRegistryTest, LookupsSearchUsedSlotsFromTheStart)
 {
     CardRegistry registry(path());
-    for (const Card &card : {Card{u"0004212345"_qs, u"Ann"_qs, {}, {}, {}},
-                             Card{u"0000412345"_qs, u"Bob"_qs, {}, {}, {}},
-                             Card{u"0029812345"_qs, u"Ann"_qs, {}, {}, {}}})
+    for (const Card &card :
+         {Card{u"0004212345"_s, u"Ann"_s, {}, {}, {}}, Card{u"0000412345"_s, u"Bob"_s, {}, {}, {}},
+          Card{u"0029812345"_s, u"Ann"_s, {}, {}, {}}})
         ASSERT_TRUE(registry.append(card));
 
     EXPECT_EQ(registry.find_by_code(u"002A3039"), 0);
@@ -147,15 +149,15 @@ TEST_F(CardRegistryTest, CodeLookupFollowsEveryKindOfChange)
         {"load", [] {}, {{u"00043039", 0}, {u"002A3039", 1}, {u"00053039", std::nullopt}}},
         {"add",
          [&] {
-             ASSERT_TRUE(registry.append({u"0004212345"_qs, u"Cy"_qs, {}, {}, {}}));
-             ASSERT_TRUE(registry.append({u"0000512345"_qs, u"Dan"_qs, {}, {}, {}}));
+             ASSERT_TRUE(registry.append({u"0004212345"_s, u"Cy"_s, {}, {}, {}}));
+             ASSERT_TRUE(registry.append({u"0000512345"_s, u"Dan"_s, {}, {}, {}}));
          },
          {{u"002A3039", 1}, {u"00053039", 3}, {u"FF053039", 3}}},
         {"edit",
          [&] {
-             registry.set_rights(3, u"0"_qs);
-             registry.set_holder_and_password(3, u"Dan"_qs, u"pw"_qs);
-             registry.set_in_out(3, u"1"_qs);
+             registry.set_rights(3, u"0"_s);
+             registry.set_holder_and_password(3, u"Dan"_s, u"pw"_s);
+             registry.set_in_out(3, u"1"_s);
          },
          {{u"00053039", 3}}},
         {"delete",
@@ -191,10 +193,10 @@ TEST_F(CardRegistryTest, EmptyLastFieldsAndStrayQuotesKeepTheCardWhole)
                                    + "\",\"1\",\"\",\"\"\r\n"
                                      "\"0000012348\",\"a,\"b\",\"1\",\"\",\"pw\"\r\n");
     ASSERT_EQ(registry.count(), 4);
-    EXPECT_EQ(registry.card(0), (Card{u"0000012345"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
-    EXPECT_EQ(registry.card(1), (Card{u"12346"_qs, u"王小明"_qs, u"1101"_qs, {}, {}}));
-    EXPECT_EQ(registry.card(2), (Card{u"0000012347"_qs, u"王小明"_qs, u"1"_qs, {}, {}}));
-    EXPECT_EQ(registry.card(3), (Card{u"0000012348"_qs, u"a,b"_qs, u"1"_qs, {}, u"pw"_qs}));
+    EXPECT_EQ(registry.card(0), (Card{u"0000012345"_s, u"王小明"_s, u"1"_s, {}, {}}));
+    EXPECT_EQ(registry.card(1), (Card{u"12346"_s, u"王小明"_s, u"1101"_s, {}, {}}));
+    EXPECT_EQ(registry.card(2), (Card{u"0000012347"_s, u"王小明"_s, u"1"_s, {}, {}}));
+    EXPECT_EQ(registry.card(3), (Card{u"0000012348"_s, u"a,b"_s, u"1"_s, {}, u"pw"_s}));
 
     ASSERT_TRUE(registry.card_save());
     EXPECT_EQ(testing::read_bytes(path()), "\"0000012345\",\"" + wang
@@ -211,13 +213,13 @@ TEST_F(CardRegistryTest, EmptyLastFieldsAndStrayQuotesKeepTheCardWhole)
 TEST_F(CardRegistryTest, QuotesNeverReachTheFile)
 {
     CardRegistry registry(path());
-    ASSERT_TRUE(registry.append({u"0000000001"_qs, u"a\"b"_qs, u"1\""_qs, {}, u"\"pw\""_qs}));
-    registry.set_holder_and_password(0, u"c\"d"_qs, u"e\""_qs);
+    ASSERT_TRUE(registry.append({u"0000000001"_s, u"a\"b"_s, u"1\""_s, {}, u"\"pw\""_s}));
+    registry.set_holder_and_password(0, u"c\"d"_s, u"e\""_s);
     ASSERT_TRUE(registry.card_save());
 
     CardRegistry reread(path());
     reread.card_load();
-    EXPECT_EQ(reread.card(0), (Card{u"0000000001"_qs, u"cd"_qs, u"1"_qs, {}, u"e"_qs}));
+    EXPECT_EQ(reread.card(0), (Card{u"0000000001"_s, u"cd"_s, u"1"_s, {}, u"e"_s}));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -91,24 +93,24 @@ TEST_F(SettingTest, AddModeSwitchesTheButtons)
 TEST_F(SettingTest, TypedCardIsFilteredAddedListedAndSelectable)
 {
     auto *card_no = child<QLineEdit>("card_no_box");
-    QTest::keyClicks(card_no, u"12a.3456789012"_qs);
+    QTest::keyClicks(card_no, u"12a.3456789012"_s);
     EXPECT_EQ(card_no->text(), u"12.3456789");
     QTest::keyClick(card_no, Qt::Key_Backspace);
     EXPECT_EQ(card_no->text(), u"12.345678");
-    QTest::keyClicks(child("door_mask_box"), u"1021"_qs);
+    QTest::keyClicks(child("door_mask_box"), u"1021"_s);
     EXPECT_EQ(text_of("door_mask_box"), u"101");
 
     card_no->clear();
     child<QRadioButton>("format_aba")->click();
-    QTest::keyClicks(card_no, u"0000065537"_qs);
-    QTest::keyClicks(child("holder_box"), u"Bo\"b"_qs);
+    QTest::keyClicks(card_no, u"0000065537"_s);
+    QTest::keyClicks(child("holder_box"), u"Bo\"b"_s);
     click("add_button");
     click("confirm_button");
     EXPECT_EQ(message(), u"資料已新增");
     EXPECT_EQ(text_of("level_box"), u"1");
     EXPECT_EQ(child<QPushButton>("add_button")->text(), u"新增");
     ASSERT_EQ(registry.count(), 3);
-    EXPECT_EQ(registry.card(2), (Card{u"0000100001"_qs, u"Bob"_qs, u"1101"_qs, {}, {}}));
+    EXPECT_EQ(registry.card(2), (Card{u"0000100001"_s, u"Bob"_s, u"1101"_s, {}, {}}));
     EXPECT_EQ(child<QListWidget>("card_list")->count(), 3);
 
     click_line(1);
@@ -134,18 +136,18 @@ TEST_F(SettingTest, ActivationInAnMdiAreaClearsTheBoxes)
     area.show();
     area.setActiveSubWindow(other);
 
-    auto *holder = setting->findChild<QLineEdit *>(u"holder_box"_qs);
-    holder->setText(u"typed"_qs);
-    setting->findChild<QLineEdit *>(u"password_box"_qs)->setText(u"secret"_qs);
+    auto *holder = setting->findChild<QLineEdit *>(u"holder_box"_s);
+    holder->setText(u"typed"_s);
+    setting->findChild<QLineEdit *>(u"password_box"_s)->setText(u"secret"_s);
     area.setActiveSubWindow(frame);
     EXPECT_TRUE(holder->text().isEmpty());
-    EXPECT_EQ(setting->findChild<QLineEdit *>(u"password_box"_qs)->text(), u"secret");
-    EXPECT_EQ(setting->findChild<QLabel *>(u"message_line"_qs)->text(), u"資料已更新");
+    EXPECT_EQ(setting->findChild<QLineEdit *>(u"password_box"_s)->text(), u"secret");
+    EXPECT_EQ(setting->findChild<QLabel *>(u"message_line"_s)->text(), u"資料已更新");
 }
 
 TEST_F(SettingTest, PathExportAndImportGoThroughTheFileDialogs)
 {
-    const QString exported = dir.filePath(u"out.csv"_qs);
+    const QString exported = dir.filePath(u"out.csv"_s);
     prompts.file_answers = {std::nullopt, exported, exported};
     click("export_button"); // cancelled
     EXPECT_FALSE(QFile::exists(exported));

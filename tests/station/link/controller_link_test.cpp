@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -71,7 +73,7 @@ protected:
 
     FakeClock clock{kStart};
     ScopedClock scoped{clock};
-    ControllerLink link{LinkSettings{u"1"_qs, u"127.0.0.1"_qs, u"9"_qs, QString()}};
+    ControllerLink link{LinkSettings{u"1"_s, u"127.0.0.1"_s, u"9"_s, QString()}};
     Watch watch{link};
     RecordingSink sink;
 };
@@ -84,7 +86,7 @@ TEST_F(LinkTest, ValidFramesReachDoorLampAndSink)
     link.handle_received(status_report_frame(1, 0x40));
 
     EXPECT_EQ(sink.contacts, (QList<DoorContact>{DoorContact::not_closed, DoorContact::open}));
-    EXPECT_EQ(sink.events, (QStringList{u"key 01234"_qs, u"card 002A3039 12345 out"_qs}))
+    EXPECT_EQ(sink.events, (QStringList{u"key 01234"_s, u"card 002A3039 12345 out"_s}))
         << "the station byte of a report is not compared";
     EXPECT_EQ(watch.door_states, (QList<int>{1, 2}));
     EXPECT_EQ(link.door_state(), 2);
@@ -103,7 +105,7 @@ TEST_F(LinkTest, DamagedFramesAreSilentAndShortReportsSayReceiveError)
     six[5] = 0; // type 0 with no status byte
     clock.advance_ms(5000);
     link.handle_received(six);
-    EXPECT_EQ(watch.messages, QStringList{u"10:00:05 卡機命令接收錯誤"_qs});
+    EXPECT_EQ(watch.messages, QStringList{u"10:00:05 卡機命令接收錯誤"_s});
     EXPECT_FALSE(link.busy());
 }
 
@@ -132,7 +134,7 @@ TEST_F(LinkTest, SilentControllerGoesOffLineAfterFifteenSecondsAndBackAtItsFirst
     tick(); // 10:00:16
     EXPECT_FALSE(link.online());
     // The desktop's short date, a space and the time; never the two run together.
-    EXPECT_EQ(watch.messages, QStringList{u"2026/12/13 10:00:16 卡機無回應"_qs});
+    EXPECT_EQ(watch.messages, QStringList{u"2026/12/13 10:00:16 卡機無回應"_s});
     EXPECT_EQ(link.door_state(), -1);
     tick();
     EXPECT_EQ(watch.messages.size(), 1) << "said once while silent";
@@ -183,13 +185,13 @@ TEST(LinkNoReader, StationZeroOrEmptyNeverConnectsAndSaysReaderDisabled)
     ScopedClock scoped(clock);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    for (const QString &station : {u"0"_qs, QString(), u"300"_qs}) {
+    for (const QString &station : {u"0"_s, QString(), u"300"_s}) {
         ControllerLink link(
-            LinkSettings{station, u"127.0.0.1"_qs, QString::number(server.serverPort()), u"pw"_qs});
+            LinkSettings{station, u"127.0.0.1"_s, QString::number(server.serverPort()), u"pw"_s});
         Watch watch(link);
         link.start();
         QTest::qWait(50);
-        EXPECT_EQ(watch.messages, QStringList{u"10:00:00卡機停用"_qs}) << station.toStdString();
+        EXPECT_EQ(watch.messages, QStringList{u"10:00:00卡機停用"_s}) << station.toStdString();
         EXPECT_FALSE(link.polling());
         EXPECT_FALSE(link.reconnecting());
         EXPECT_FALSE(link.online());
@@ -206,7 +208,7 @@ protected:
         sim.set_split_delay_ms(20);
         port = sim.add_controller(0, 3, login);
         link = std::make_unique<ControllerLink>(
-            LinkSettings{u"3"_qs, u"127.0.0.1"_qs, QString::number(port), u"門禁 pw"_qs});
+            LinkSettings{u"3"_s, u"127.0.0.1"_s, QString::number(port), u"門禁 pw"_s});
         link->set_sink(&sink);
         watch = std::make_unique<Watch>(*link);
     }
@@ -245,7 +247,7 @@ TEST_F(LinkWithSimulator, LogsInOnceByteForByteThenPollsOncePerTick)
 {
     ASSERT_NE(port, 0);
     start_and_log_in();
-    EXPECT_EQ(watch->messages, QStringList{u"10:00:00 卡機伺服器已連線"_qs});
+    EXPECT_EQ(watch->messages, QStringList{u"10:00:00 卡機伺服器已連線"_s});
     EXPECT_EQ(watch->connections, QList<bool>{true});
     for (int i = 0; i < 3; ++i)
         tick();
@@ -305,7 +307,7 @@ TEST_F(LinkWithSimulator, RefusedConnectIsAnErrorAndRetried)
     sim.remove_controller(port);
     link->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch->messages.isEmpty(); }));
-    EXPECT_EQ(watch->messages, QStringList{u"10:00:00 卡機伺服器連線錯誤"_qs});
+    EXPECT_EQ(watch->messages, QStringList{u"10:00:00 卡機伺服器連線錯誤"_s});
     EXPECT_TRUE(link->reconnecting());
     EXPECT_EQ(link->door_state(), -1);
 }
@@ -317,7 +319,7 @@ TEST_F(LinkWithSimulator, ConnectUnansweredForAPeriodIsAnErrorAndTriedAgain)
     // The tick comes while the connect is still under way (no event was served).
     clock.advance_ms(20000);
     link->reconnect_tick();
-    EXPECT_EQ(watch->messages, QStringList{u"10:00:20 卡機伺服器連線錯誤"_qs});
+    EXPECT_EQ(watch->messages, QStringList{u"10:00:20 卡機伺服器連線錯誤"_s});
     EXPECT_EQ(link->door_state(), -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(port) && link->polling(); }));
     EXPECT_EQ(watch->messages.last(), u"10:00:20 卡機伺服器已連線");
@@ -380,8 +382,8 @@ TEST_F(LinkWithSimulator, MergedAndSplitFramesAreAllHandled)
     sim.send_card(port, 0x01020304, ReaderDirection::exit);
     sim.send_keypad(port, 65535);
     ASSERT_TRUE(wait_for_events(4));
-    EXPECT_EQ(sink.events, (QStringList{u"card 002A3039 12345 in"_qs, u"key 01234"_qs,
-                                        u"card 01020304 00772 out"_qs, u"key 65535"_qs}));
+    EXPECT_EQ(sink.events, (QStringList{u"card 002A3039 12345 in"_s, u"key 01234"_s,
+                                        u"card 01020304 00772 out"_s, u"key 65535"_s}));
     EXPECT_TRUE(watch->messages.size() == 1) << "nothing but the connect message";
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -57,17 +59,17 @@ TEST(Frame, ChecksumModesAndValidity)
 
 TEST(HexText, PadZeroAndHexToNumber)
 {
-    EXPECT_EQ(pad_zero(u"A"_qs, 2), u"0A");
-    EXPECT_EQ(pad_zero(u"1234"_qs, 5), u"01234");
-    EXPECT_EQ(pad_zero(u"123456"_qs, 5), u"123456");
+    EXPECT_EQ(pad_zero(u"A"_s, 2), u"0A");
+    EXPECT_EQ(pad_zero(u"1234"_s, 5), u"01234");
+    EXPECT_EQ(pad_zero(u"123456"_s, 5), u"123456");
     EXPECT_EQ(pad_zero(QString(), 2), u"00");
 
-    EXPECT_EQ(hex_to_number(u"04D2"_qs), 1234u);
-    EXPECT_EQ(hex_to_number(u"FFFF"_qs), 65535u);
-    EXPECT_EQ(hex_to_number(u"002A3039"_qs), 0x002A3039u);
+    EXPECT_EQ(hex_to_number(u"04D2"_s), 1234u);
+    EXPECT_EQ(hex_to_number(u"FFFF"_s), 65535u);
+    EXPECT_EQ(hex_to_number(u"002A3039"_s), 0x002A3039u);
     EXPECT_EQ(hex_to_number(QString()), 0u);
-    EXPECT_EQ(hex_to_number(u"0g"_qs), std::nullopt);
-    EXPECT_EQ(hex_to_number(u"1FFFFFFFF"_qs), std::nullopt);
+    EXPECT_EQ(hex_to_number(u"0g"_s), std::nullopt);
+    EXPECT_EQ(hex_to_number(u"1FFFFFFFF"_s), std::nullopt);
 }
 
 // A report frame with the given bytes from index 4 on, checks filled in.

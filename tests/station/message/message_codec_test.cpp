@@ -3,30 +3,32 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
 TEST(MessageCodec, EncodesTypedMessagesAndBroadcastsByteForByte)
 {
-    EXPECT_EQ(encode_message(message_type::login, {u"4"_qs, u"0101"_qs}),
+    EXPECT_EQ(encode_message(message_type::login, {u"4"_s, u"0101"_s}),
               QByteArray("@\r\n\x01\r\n4\r\n0101\r\n%"));
     // 陳恒 in Windows Big5: B3 AF F9 DA.
-    EXPECT_EQ(encode_message(message_type::query, {u"3"_qs, u"7"_qs, u"陳恒"_qs}),
+    EXPECT_EQ(encode_message(message_type::query, {u"3"_s, u"7"_s, u"陳恒"_s}),
               QByteArray("@\r\n\x06\r\n3\r\n7\r\n\xB3\xAF\xF9\xDA\r\n%"));
-    EXPECT_EQ(encode_broadcast(u"陳恒 5%"_qs), QByteArray("@#\xB3\xAF\xF9\xDA 5%%"));
-    EXPECT_EQ(decode_broadcast("@#\xB3\xAF\xF9\xDA%"), u"陳恒"_qs);
+    EXPECT_EQ(encode_broadcast(u"陳恒 5%"_s), QByteArray("@#\xB3\xAF\xF9\xDA 5%%"));
+    EXPECT_EQ(decode_broadcast("@#\xB3\xAF\xF9\xDA%"), u"陳恒"_s);
     EXPECT_FALSE(decode_broadcast("@\r\n\x04\r\n1\r\n%").has_value());
 }
 
 TEST(MessageCodec, DoorEventsAreTypedMessagesNoClientTakesForABroadcast)
 {
     // 後門 AB E1 AA F9, 遙控開門 BB BB B1 B1 B6 7D AA F9, ％ A2 48.
-    EXPECT_EQ(encode_door_event({3, u"後門/09:15:00 遙控開門:0000012345"_qs}),
+    EXPECT_EQ(encode_door_event({3, u"後門/09:15:00 遙控開門:0000012345"_s}),
               QByteArray("@\r\n\x07\r\n3\r\n\xAB\xE1\xAA\xF9/09:15:00 "
                          "\xBB\xBB\xB1\xB1\xB6\x7D\xAA\xF9:0000012345\r\n%"));
-    EXPECT_EQ(encode_door_event({12, u"A%/09:15:00 x\r\ny"_qs}),
+    EXPECT_EQ(encode_door_event({12, u"A%/09:15:00 x\r\ny"_s}),
               QByteArray("@\r\n\x07\r\n12\r\nA\xA2\x48/09:15:00 x  y\r\n%"));
-    EXPECT_FALSE(decode_broadcast(encode_door_event({0, u"a/09:15:00 x"_qs})).has_value());
+    EXPECT_FALSE(decode_broadcast(encode_door_event({0, u"a/09:15:00 x"_s})).has_value());
 
     struct Case
     {
@@ -34,11 +36,11 @@ TEST(MessageCodec, DoorEventsAreTypedMessagesNoClientTakesForABroadcast)
         std::optional<DoorEvent> event;
     };
     const Case cases[] = {
-        {{7, {u"2"_qs, u"機房/2026/12/13 20:53:11 卡機無回應"_qs}},
-         DoorEvent{2, u"機房/2026/12/13 20:53:11 卡機無回應"_qs}},
-        {{7, {u"0101"_qs}}, std::nullopt}, // the answer to a subscription
-        {{7, {u"x"_qs, u"a/09:15:00 x"_qs}}, std::nullopt},
-        {{4, {u"1"_qs, u"a/09:15:00 x"_qs}}, std::nullopt},
+        {{7, {u"2"_s, u"機房/2026/12/13 20:53:11 卡機無回應"_s}},
+         DoorEvent{2, u"機房/2026/12/13 20:53:11 卡機無回應"_s}},
+        {{7, {u"0101"_s}}, std::nullopt}, // the answer to a subscription
+        {{7, {u"x"_s, u"a/09:15:00 x"_s}}, std::nullopt},
+        {{4, {u"1"_s, u"a/09:15:00 x"_s}}, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(door_event_of(c.message), c.event) << c.message.fields.join(u'|').toStdString();
@@ -61,11 +63,11 @@ TEST_P(MessageDecoding, ChecksFirstAndLastLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageDecoding,
-    ::testing::Values(DecodeCase{"@\r\n\x02\r\n3\r\n%", RemoteMessage{2, {u"3"_qs}}},
+    ::testing::Values(DecodeCase{"@\r\n\x02\r\n3\r\n%", RemoteMessage{2, {u"3"_s}}},
                       DecodeCase{"@\r\n\x01\r\n0000012345\r\npw\r\n\xB3\xAF\xF9\xDA\r\n%",
-                                 RemoteMessage{1, {u"0000012345"_qs, u"pw"_qs, u"陳恒"_qs}}},
+                                 RemoteMessage{1, {u"0000012345"_s, u"pw"_s, u"陳恒"_s}}},
                       DecodeCase{"@\r\n\x06\r\n%", RemoteMessage{6, {}}},
-                      DecodeCase{"@\r\nxy\r\n1\r\n%", RemoteMessage{0, {u"1"_qs}}},
+                      DecodeCase{"@\r\nxy\r\n1\r\n%", RemoteMessage{0, {u"1"_s}}},
                       DecodeCase{"@\r\n%", RemoteMessage{0, {}}},
                       DecodeCase{"@\r\n\x02\r\n3\r\n%\r\n", std::nullopt}, // trailing line end
                       DecodeCase{"x@\r\n\x02\r\n%", std::nullopt},

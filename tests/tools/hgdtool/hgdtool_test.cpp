@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vestra {
 namespace {
 
@@ -20,8 +22,8 @@ ToolRun run_hgdtool(const QStringList &args)
 {
     // Taipei is eight hours east of UTC, without daylight saving.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TZ"_qs, u"Asia/Taipei"_qs);
-    return testing::run_tool(QCoreApplication::applicationDirPath() + u"/hgdtool"_qs, args,
+    environment.insert(u"TZ"_s, u"Asia/Taipei"_s);
+    return testing::run_tool(QCoreApplication::applicationDirPath() + u"/hgdtool"_s, args,
                              environment);
 }
 
@@ -43,14 +45,14 @@ protected:
                                   "0000000100"
                                   "0"
                                   "0"
-                                  "0"_qs),
+                                  "0"_s),
                        "KEY");
         // A UTC stamp: eight hours later in local time, and a seek point of its own.
         clip += packet("GAMR", 0x00, 0x10, 100, 60, be(0x80'02'000d, 4), QByteArray(26, 'a'));
         clip += packet("mp4v", 0x15, 0x20, 104, 80, {}, "delta");
         clip += packet("mp4v", 0x00, 0x20, 105, 0, {}, "cut"); // truncated below
         clip.chop(1);
-        path_ = dir_.filePath(u"door.hgd"_qs);
+        path_ = dir_.filePath(u"door.hgd"_s);
         testing::write_bytes(path_, clip);
     }
     QTemporaryDir dir_;
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(HgdTool, InfoSummarisesTheClip)
 {
-    const ToolRun run = run_hgdtool({u"info"_qs, path_});
+    const ToolRun run = run_hgdtool({u"info"_s, path_});
     EXPECT_EQ(run.exit_code, 0) << run.err.constData();
     EXPECT_EQ(run.out.toStdString(),
               "{\"layout\": 2, \"di_mask\": 5, \"kind\": \"av\", \"first_packet\": 27, "
@@ -69,7 +71,7 @@ TEST_F(HgdTool, InfoSummarisesTheClip)
 
 TEST_F(HgdTool, PacketsListsEachValidPacket)
 {
-    const ToolRun run = run_hgdtool({u"packets"_qs, path_});
+    const ToolRun run = run_hgdtool({u"packets"_s, path_});
     EXPECT_EQ(run.exit_code, 0) << run.err.constData();
     const QList<QByteArray> lines = run.out.split('\n');
     ASSERT_EQ(lines.size(), 5); // four packets and the final line end
@@ -93,32 +95,32 @@ TEST_F(HgdTool, PacketsListsEachValidPacket)
 
 TEST_F(HgdTool, ExtractWritesVideoFromTheFirstKeyFrame)
 {
-    const QString out = dir_.filePath(u"video.m4v"_qs);
-    const ToolRun run = run_hgdtool({u"extract"_qs, path_, out});
+    const QString out = dir_.filePath(u"video.m4v"_s);
+    const ToolRun run = run_hgdtool({u"extract"_s, path_, out});
     EXPECT_EQ(run.exit_code, 0) << run.err.constData();
     EXPECT_EQ(testing::read_bytes(out), "KEYdelta");
 }
 
 TEST_F(HgdTool, JpegFramesAreKeyFramesWhateverTheirTypeBits)
 {
-    const QString clip = dir_.filePath(u"jpeg.hgd"_qs);
+    const QString clip = dir_.filePath(u"jpeg.hgd"_s);
     testing::write_bytes(clip, testing::header_box(0, testing::layout_byte(1))
                                    + packet("jpeg", 0x10, 0x20, 100, 0, {}, "one")
                                    + packet("jpeg", 0x20, 0x20, 100, 100, {}, "two"));
-    const ToolRun packets = run_hgdtool({u"packets"_qs, clip});
+    const ToolRun packets = run_hgdtool({u"packets"_s, clip});
     EXPECT_EQ(packets.exit_code, 0) << packets.err.constData();
     EXPECT_EQ(packets.out.count("\"key\": true"), 2) << packets.out.constData();
-    const QString out = dir_.filePath(u"video.mjpeg"_qs);
-    const ToolRun extract = run_hgdtool({u"extract"_qs, clip, out});
+    const QString out = dir_.filePath(u"video.mjpeg"_s);
+    const ToolRun extract = run_hgdtool({u"extract"_s, clip, out});
     EXPECT_EQ(extract.exit_code, 0) << extract.err.constData();
     EXPECT_EQ(testing::read_bytes(out), "onetwo");
 }
 
 TEST_F(HgdTool, ClipThatCannotBeOpenedExitsWithTwo)
 {
-    testing::write_bytes(dir_.filePath(u"DOOR.HGD"_qs), testing::read_bytes(path_));
-    for (const QString &name : {u"DOOR.HGD"_qs, u"missing.hgd"_qs}) {
-        const ToolRun run = run_hgdtool({u"info"_qs, dir_.filePath(name)});
+    testing::write_bytes(dir_.filePath(u"DOOR.HGD"_s), testing::read_bytes(path_));
+    for (const QString &name : {u"DOOR.HGD"_s, u"missing.hgd"_s}) {
+        const ToolRun run = run_hgdtool({u"info"_s, dir_.filePath(name)});
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
