@@ -69,6 +69,30 @@ protected:
         editor.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
     }
 
+    // A save of a new file with the required values set, then arrange's
+    // change, must be refused with message alone and write nothing.
+    void expect_save_refused(const std::function<void(ParameterEditor &)> &arrange,
+                             const QString &message, const std::string &why)
+    {
+        testing::FakeEnvironment fresh_env;
+        ParameterEditor fresh(fresh_env, preview);
+        fresh_env.chooser = [this](ChooserRequest &request) {
+            request.mode = chooser_mode::new_file_named;
+            request.path = native(u"refused.zel"_s);
+        };
+        fresh.file_select_process();
+        fresh.set_text(DoorSlot::location, u"大門"_s);
+        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
+        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
+        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
+        arrange(fresh);
+        fresh.save();
+        EXPECT_EQ(fresh_env.shown, QStringList{message}) << why;
+        EXPECT_EQ(fresh.message_line(), message) << why;
+        EXPECT_TRUE(fresh_env.asked.isEmpty()) << why;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_s))) << why;
+    }
+
     // A complete door file as another program might have left it.
     QByteArray full_file(int values = kDoorSlotCount) const
     {
@@ -232,25 +256,8 @@ TEST_F(ParameterEditorTest, SaveChecksStopAtTheFirstFailureAndWriteNothing)
          [&](ParameterEditor &e) { e.set_text(DoorSlot::reader_data_folder, {}); },
          u"資料存檔路徑不存在，無法更新資料"_s},
     };
-    for (const Case &c : cases) {
-        testing::FakeEnvironment fresh_env;
-        ParameterEditor fresh(fresh_env, preview);
-        fresh_env.chooser = [this](ChooserRequest &request) {
-            request.mode = chooser_mode::new_file_named;
-            request.path = native(u"refused.zel"_s);
-        };
-        fresh.file_select_process();
-        fresh.set_text(DoorSlot::location, u"大門"_s);
-        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
-        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
-        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
-        c.arrange(fresh);
-        fresh.save();
-        EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.why;
-        EXPECT_EQ(fresh.message_line(), c.message) << c.why;
-        EXPECT_TRUE(fresh_env.asked.isEmpty()) << c.why;
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_s))) << c.why;
-    }
+    for (const Case &c : cases)
+        expect_save_refused(c.arrange, c.message, c.why);
 
     // No file named yet.
     fill_required();
@@ -412,23 +419,8 @@ TEST_F(ParameterEditorTest, SaveRefusesCharactersBig5CannotHoldAndWritesNothing)
         {DoorSlot::location, u"大门"_s, u"含有無法以 Big5 儲存的字元：门"_s},
     };
     for (const Case &c : cases) {
-        testing::FakeEnvironment fresh_env;
-        ParameterEditor fresh(fresh_env, preview);
-        fresh_env.chooser = [this](ChooserRequest &request) {
-            request.mode = chooser_mode::new_file_named;
-            request.path = native(u"refused.zel"_s);
-        };
-        fresh.file_select_process();
-        fresh.set_text(DoorSlot::location, u"大門"_s);
-        fresh.set_text(DoorSlot::reader_data_folder, native(u"rec"_s));
-        fresh.set_text(DoorSlot::swipe_folder, native(u"rec/img"_s));
-        fresh.set_text(DoorSlot::event_folder, native(u"rec/ev"_s));
-        fresh.set_text(c.slot, c.text);
-        fresh.save();
-        EXPECT_EQ(fresh_env.shown, QStringList{c.message}) << c.text.toStdString();
-        EXPECT_EQ(fresh.message_line(), c.message);
-        EXPECT_TRUE(fresh_env.asked.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"refused.zel"_s))) << c.text.toStdString();
+        expect_save_refused([&c](ParameterEditor &e) { e.set_text(c.slot, c.text); }, c.message,
+                            c.text.toStdString());
     }
 
     chooser_names(u"euro"_s);

@@ -80,8 +80,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         station.setProcessEnvironment(env);
-        station.start(QCoreApplication::applicationDirPath() + u"/vestra-m"_s,
-                      {u"--message-port"_s, QString::number(message_port)});
+        station.start(
+            QCoreApplication::applicationDirPath() + u"/vestra-m"_s,
+            {u"--site"_s, dir.path(), u"--message-port"_s, QString::number(message_port)});
         ASSERT_TRUE(station.waitForStarted(wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(controller); }, wait_ms));
     }
@@ -147,7 +148,8 @@ TEST_F(StationProgram, AStandardOutputNobodyReadsStopsNothing)
     // Once the pipe is read, the record goes on after a count of what it lost.
     const QByteArray before = drain();
     EXPECT_TRUE(before.endsWith('\n')) << "whole lines only";
-    EXPECT_TRUE(before.startsWith("0:")) << before.left(80).constData();
+    const QByteArray first_lines = "site folder: " + dir.path().toUtf8() + "\n0:";
+    EXPECT_TRUE(before.startsWith(first_lines)) << before.left(80).constData();
     ASSERT_TRUE(refused_swipe());
     QByteArray after;
     ASSERT_TRUE(QTest::qWaitFor(

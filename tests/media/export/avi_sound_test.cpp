@@ -570,16 +570,17 @@ TEST_F(SoundDatabase, RecdbExportTakesAnAudioCodec)
 TEST_F(SoundDatabase, AnAudioCodecThatCannotBeUsedIsRefused)
 {
     const QString out = dir.filePath(u"refused.avi"_s);
+    // Wrong arguments, like an encoder that cannot be used, end in one line on stderr.
     const struct
     {
         QStringList options;
-        int exit_code;
+        const char *named; // in that line
     } cases[] = {
-        {{u"--audio-codec"_s, u"nonesuch"_s}, 2},
-        {{u"--audio-codec"_s, u"mjpeg"_s}, 2}, // a video encoder
-        {{u"--audio-codec"_s}, 1},
-        {{u"--audio-codec"_s, u"mp2"_s, u"--audio-codec"_s, u"mp2"_s}, 1},
-        {{u"--sound"_s, u"mp2"_s}, 1},
+        {{u"--audio-codec"_s, u"nonesuch"_s}, "nonesuch"},
+        {{u"--audio-codec"_s, u"mjpeg"_s}, "mjpeg"}, // a video encoder
+        {{u"--audio-codec"_s}, "wrong arguments"},
+        {{u"--audio-codec"_s, u"mp2"_s, u"--audio-codec"_s, u"mp2"_s}, "wrong arguments"},
+        {{u"--sound"_s, u"mp2"_s}, "wrong arguments"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());
@@ -588,12 +589,10 @@ TEST_F(SoundDatabase, AnAudioCodecThatCannotBeUsedIsRefused)
                      QStringList{u"export"_s, dir.filePath(u"late.hgd"_s), out} + c.options);
         const ToolRun recdb_run = recdb(export_args(out) + c.options);
         for (const ToolRun &run : {hgdtool, recdb_run}) {
-            EXPECT_EQ(run.exit_code, c.exit_code);
+            EXPECT_EQ(run.exit_code, 2);
             EXPECT_TRUE(run.out.isEmpty());
-            if (c.exit_code == 2) {
-                EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
-                EXPECT_TRUE(run.err.contains("nonesuch") || run.err.contains("mjpeg"));
-            }
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.named)) << run.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(out));
     }
