@@ -471,14 +471,4 @@ bool AviAudioTrack::finish(QString *error)
     return d_->drain(error);
 }
 
-bool AviAudioTrack::copying() const
-{
-    return !d_->encoder;
-}
-
-qint64 AviAudioTrack::samples() const
-{
-    return d_->position();
-}
-
 } // namespace vestra

@@ -42,8 +42,6 @@ public:
     bool write(const ClipPacket &packet, qint64 file_ms, QString *error);
     // Writes what the encoder still holds; call before the file's trailer.
     bool finish(QString *error);
-    bool copying() const;
-    qint64 samples() const; // written so far, at the stream's rate
 
 private:
     struct Private;
