@@ -241,12 +241,8 @@ TEST(AviSound, RecordedSoundIsCopiedOrEncodedBesideThePictures)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codec.toStdString());
         const QString out = dir.filePath(c.codec + u".avi"_s);
-        AviExport job({clip}, std::numeric_limits<qint64>::min(),
-                      std::numeric_limits<qint64>::max(), {}, c.encoder);
-        ASSERT_TRUE(job.start(out)) << job.error().toStdString();
-        while (job.step()) {
-        }
-        ASSERT_TRUE(job.finish()) << job.error().toStdString();
+        const QString failed = export_clip(clip, out, c.encoder);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         const auto [video, audio] = ffprobe_streams(out);
         EXPECT_EQ(video.codec, u"mjpeg"_s);
