@@ -17,6 +17,7 @@ public:
     enum class Arguments {
         none,    // options only; any other argument is wrong
         command, // options first, then the program's own words, taken as they are
+        words,   // the program's own words, with options before, between or after them
     };
 
     // usage: the lines --help prints before the options.
@@ -30,7 +31,7 @@ public:
 
     bool is_set(const QCommandLineOption &option) const;
     QString value(const QCommandLineOption &option) const;
-    // The words after the options (Arguments::command).
+    // The program's own words (Arguments::command and Arguments::words).
     QStringList words() const;
 
     // "NAME: why (see --help)" on stderr, then exit 2.

@@ -117,8 +117,8 @@ QStringList RecordingDatabase::locations() const
     return list;
 }
 
-std::optional<RecordingLocation> RecordingDatabase::open_location(const QString &name,
-                                                                  QString *error) const
+std::optional<RecordingLocation>
+RecordingDatabase::open_location(const QString &name, QString *error, WorkArea work_area) const
 {
     if (!location_name_bytes(name) || !locations().contains(name)) {
         set_error(error, u"no such location: "_s + name);
@@ -126,7 +126,8 @@ std::optional<RecordingLocation> RecordingDatabase::open_location(const QString 
     }
     const QString folder = location_folder(folder_, name);
     // A database on read-only media can still be read; only recording needs the work area.
-    QDir().mkpath(work_area_path(folder));
+    if (work_area == WorkArea::make)
+        QDir().mkpath(work_area_path(folder));
     const QString records_path = segment_records_path(folder, name);
     std::optional<QList<SegmentRecord>> segments = read_control_file(
         records_path, kMaxSegmentRecordsSize, parse_segment_records, u"segment records"_s, error);

@@ -34,9 +34,12 @@ public:
     QStringList locations() const;
     const QList<QByteArray> &location_names() const { return names_; }
 
-    // Creates the work area when missing, reads and tests the segment records
-    // and reads the chain of the last segment.
-    std::optional<RecordingLocation> open_location(const QString &name, QString *error) const;
+    // Creates the work area when missing (unless a reader that must leave
+    // the database as it is says so), reads and tests the segment records and
+    // reads the chain of the last segment.
+    enum class WorkArea { make, leave };
+    std::optional<RecordingLocation> open_location(const QString &name, QString *error,
+                                                   WorkArea work_area = WorkArea::make) const;
 
 private:
     RecordingDatabase(QString folder, QList<QByteArray> names)

@@ -22,7 +22,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 programs=(vestra-m vestra-setup swipe-viewer vestra-replay zeleventplayer ipsetter
-  hgdtool recdb ipsetter-cli msgclient cardreader-sim videoserver-sim ipdevice-sim vestra-demo-data)
+  vestra-evidence hgdtool recdb ipsetter-cli msgclient cardreader-sim videoserver-sim ipdevice-sim vestra-demo-data)
 for program in "${programs[@]}"; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not installed in bin"
 done
