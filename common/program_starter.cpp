@@ -9,6 +9,11 @@ namespace vestra {
 
 bool start_sibling_program(const QString &program, QString *error)
 {
+    return start_sibling_program(program, {}, error);
+}
+
+bool start_sibling_program(const QString &program, const QStringList &arguments, QString *error)
+{
     const QString path = join_path(program_folder(), executable_file_name(program));
     if (!QFileInfo(path).isExecutable()) {
         if (error)
@@ -17,6 +22,7 @@ bool start_sibling_program(const QString &program, QString *error)
     }
     QProcess process;
     process.setProgram(path);
+    process.setArguments(arguments);
     process.setWorkingDirectory(working_folder());
     if (!process.startDetached()) {
         if (error)

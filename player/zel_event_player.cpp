@@ -10,6 +10,7 @@
 #include "player/dialog.h"
 #include "player/period_checks.h"
 #include "player/record_texts.h"
+#include "player/start_position.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -188,7 +189,7 @@ void ZelEventPlayer::connect_widgets()
             &ZelEventPlayer::request_avi_file_name);
 }
 
-void ZelEventPlayer::start_up()
+void ZelEventPlayer::start_up(const QString &path, std::optional<std::uint32_t> moment_s)
 {
     // The window may not become smaller than the screen it is maximized on.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -202,7 +203,29 @@ void ZelEventPlayer::start_up()
            twips_to_pixels(design_height) + menuBar()->sizeHint().height());
     // The size may not have changed, and a smaller one must still spring back.
     lay_out();
-    load_parameter_file();
+    if (path.isEmpty())
+        load_parameter_file();
+    else if (moment_s)
+        open_at(path, *moment_s);
+    else
+        open_parameter_file(path);
+}
+
+void ZelEventPlayer::open_at(const QString &path, std::uint32_t moment_s)
+{
+    open_parameter_file(path);
+    QStringList items;
+    for (int row = 0; row < intervals_->count(); ++row)
+        items.append(intervals_->item(row)->text());
+    const std::optional<StartPosition> start = start_position(items, moment_s);
+    if (!start) {
+        const TimeParts parts = time_parts(moment_s);
+        message(no_recording_text(QList<int>(parts.begin(), parts.end())));
+        return;
+    }
+    const OwnCall own(*this);
+    select_interval(start->row);
+    ctrl_.seek_on_map(qint64(start->local_s) * 1000);
 }
 
 void ZelEventPlayer::load_parameter_file()

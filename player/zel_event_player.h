@@ -49,8 +49,13 @@ public:
     void set_dialog(ShowDialog show) { show_dialog_ = std::move(show); }
     void set_folder_browser(BrowseForFolder browse) { browse_for_folder_ = std::move(browse); }
 
-    // Lays the window out at the screen's size and asks for a parameter file.
-    void start_up();
+    // Lays the window out at the screen's size and asks for a parameter
+    // file, or opens the one given, playing from a moment when one is given
+    // (local seconds, as recordings count them).
+    void start_up(const QString &path = {}, std::optional<std::uint32_t> moment_s = {});
+    // Opens the file and plays from kLeadInSeconds before the moment; says
+    // so when nothing is recorded then.
+    void open_at(const QString &path, std::uint32_t moment_s);
     // "開啟參數檔(&O)pen Config File": asks for a file and sets up its database.
     void load_parameter_file();
     // Sets up the database of that file (nothing for an empty path).

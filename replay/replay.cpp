@@ -235,6 +235,20 @@ void Replay::open_folder(const QString &folder)
     refresh_list();
 }
 
+bool Replay::open_clip(const QString &path)
+{
+    const QFileInfo clip(from_native(path));
+    if (!clip.isFile())
+        return false;
+    open_folder(to_native(clip.absolutePath()));
+    set_pattern(all_clips_pattern);
+    const QList<QListWidgetItem *> found = files_->findItems(clip.fileName(), Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    files_->setCurrentItem(found.first());
+    return true;
+}
+
 void Replay::set_pattern(const QString &pattern)
 {
     pattern_ = pattern;

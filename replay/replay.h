@@ -46,6 +46,9 @@ public:
     const QString &folder() const { return folder_; }
     const QString &pattern() const { return pattern_; }
     void open_folder(const QString &folder);
+    // Lists every clip of the clip's folder and plays that one; false when
+    // it is not a clip file there.
+    bool open_clip(const QString &path);
     PlaybackCtrl &player() { return ctrl_; }
     const QDate &sel_date() const { return sel_date_; }
 

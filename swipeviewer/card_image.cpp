@@ -1,19 +1,25 @@
 #include "swipeviewer/card_image.h"
 
 #include "common/clock.h"
+#include "common/paths.h"
+#include "common/program_starter.h"
+#include "common/site_folder.h"
 #include "common/twips.h"
 #include "common/ui/controls.h"
 #include "common/ui/user_prompts.h"
 #include "doorparams/file_select.h"
 #include "doorparams/para_file.h"
+#include "station/cards/card_registry.h"
 #include "swipeviewer/calendar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +71,10 @@ const QString Card_Image::kCaption = QStringLiteral("刷卡影像資料查詢");
 const QString Card_Image::kChooserTitle = QStringLiteral("伺服器參數檔載入");
 const QString Card_Image::kBadFile = QStringLiteral("不正確參數檔");
 const QString Card_Image::kNoLog = QStringLiteral("紀錄不存在");
+const QString Card_Image::kRecording = QStringLiteral("全時錄影");
+const QString Card_Image::kEventClip = QStringLiteral("事件錄影");
+const QString Card_Image::kEvidence = QStringLiteral("證據匯出");
+const QString Card_Image::kEvidenceFolder = QStringLiteral("選擇證據匯出資料夾（新的或空的）");
 
 void Card_Image::show_chooser(ChooserRequest &request, QWidget *parent)
 {
@@ -85,6 +95,12 @@ Card_Image::Card_Image(ChooserRunner chooser, CalendarRunner calendar, QWidget *
     : QWidget(parent)
     , run_chooser_(std::move(chooser))
     , run_calendar_(std::move(calendar))
+    , run_program_([](const QString &program, const QStringList &arguments, QString *error) {
+        return start_sibling_program(program, arguments, error);
+    })
+    , run_folder_([](QWidget *owner, const QString &title) {
+        return QFileDialog::getExistingDirectory(owner, title);
+    })
 {
     setObjectName(QStringLiteral("Card_Image"));
     setWindowTitle(kCaption);
@@ -101,6 +117,8 @@ Card_Image::Card_Image(ChooserRunner chooser, CalendarRunner calendar, QWidget *
     directions_[2]->setChecked(true);
     status_->raise();
     connect(&photo_, &PhotoShow::changed, this, &Card_Image::show_photo_state);
+    connect(&evidence_, &EvidenceJob::progress, this, &Card_Image::evidence_progress);
+    connect(&evidence_, &EvidenceJob::finished, this, &Card_Image::evidence_finished);
 }
 
 void Card_Image::build_widgets()
@@ -187,9 +205,40 @@ void Card_Image::build_widgets()
     placeholder_->setPixmap(placeholder_picture());
     placeholder_->hide();
 
+    build_swipe_actions();
+
     connect(query_button, &QPushButton::clicked, this, &Card_Image::query);
     connect(clear_button, &QPushButton::clicked, this, &Card_Image::clear_lists);
     connect(open_button, &QPushButton::clicked, this, &Card_Image::load_parameter_file);
+}
+
+// Under the lists, and on the lists' context menu: what the selected swipe opens.
+void Card_Image::build_swipe_actions()
+{
+    auto *recording =
+        make_button(this, kRecording, "cmdFullTime", twips_rect(135, 3420, 1290, 375));
+    auto *clip = make_button(this, kEventClip, "cmdEventClip", twips_rect(1530, 3420, 1290, 375));
+    evidence_button_ =
+        make_button(this, kEvidence, "cmdEvidence", twips_rect(2925, 3420, 1545, 375));
+    connect(recording, &QPushButton::clicked, this, &Card_Image::open_recording);
+    connect(clip, &QPushButton::clicked, this, &Card_Image::open_event_clip);
+    connect(evidence_button_, &QPushButton::clicked, this, &Card_Image::export_evidence);
+
+    swipe_menu_ = new QMenu(this);
+    swipe_menu_->setObjectName(QStringLiteral("swipe_menu"));
+    swipe_menu_->addAction(kRecording, this, &Card_Image::open_recording);
+    swipe_menu_->addAction(kEventClip, this, &Card_Image::open_event_clip);
+    swipe_menu_->addAction(kEvidence, this, &Card_Image::export_evidence);
+    for (QListView *list : lists_) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QListView::customContextMenuRequested, this, [this, list](QPoint at) {
+            const QModelIndex index = list->indexAt(at);
+            if (!index.isValid())
+                return;
+            show_photo(index.row());
+            swipe_menu_->popup(list->viewport()->mapToGlobal(at));
+        });
+    }
 }
 
 // The lists and the photo reach down to a margin above the window's bottom
@@ -216,6 +265,7 @@ void Card_Image::load_parameter_file()
         || chooser_request_.mode != chooser_mode::existing_file_chosen)
         return;
     setWindowTitle(kCaption + QStringLiteral("：") + chooser_request_.path);
+    parameter_file_ = chooser_request_.path;
     if (!para_read(chooser_request_.path, params_, kSwipeViewerSlotCount)) {
         prompts().inform(this, QString(), kBadFile);
         setWindowTitle(windowTitle() + u' ' + kBadFile);
@@ -244,6 +294,7 @@ void Card_Image::query()
     clear_lists();
     status_->clear();
     photo_date_ = photo_date(shown_date_);
+    listed_date_ = shown_date_;
     std::optional<std::vector<DailyLogRecord>> records =
         query_day(params_.reader_data_folder(), shown_date_, filter());
     if (!records) {
@@ -275,6 +326,78 @@ void Card_Image::show_photo_state()
     if (!picture.isEmpty())
         pixmap.load(picture);
     image_->setPixmap(pixmap.isNull() ? placeholder_->pixmap() : pixmap);
+}
+
+std::optional<QDateTime> Card_Image::selected_swipe() const
+{
+    const QModelIndex current = lists_[0]->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    const QTime time =
+        QTime::fromString(model_.row_at(current.row()).time.trimmed(), QStringLiteral("H:m:s"));
+    if (!time.isValid())
+        return std::nullopt;
+    return wall_time(listed_date_, time);
+}
+
+void Card_Image::start_program(const std::optional<ProgramLaunch> &launch, const QString &why)
+{
+    QString error = why;
+    if (launch && run_program_(launch->program, launch->arguments, &error))
+        return;
+    prompts().inform(this, QString(), error);
+}
+
+void Card_Image::open_recording()
+{
+    const std::optional<QDateTime> swipe = selected_swipe();
+    if (!swipe)
+        return;
+    QString why;
+    start_program(recording_launch(parameter_file_, *swipe, &why), why);
+}
+
+void Card_Image::open_event_clip()
+{
+    const std::optional<QDateTime> swipe = selected_swipe();
+    if (!swipe)
+        return;
+    QString why;
+    start_program(event_clip_launch(parameter_file_, *swipe, &why), why);
+}
+
+void Card_Image::export_evidence()
+{
+    const std::optional<QDateTime> swipe = selected_swipe();
+    if (!swipe || evidence_.running())
+        return;
+    evidence_folder_ = run_folder_(this, kEvidenceFolder);
+    if (evidence_folder_.isEmpty())
+        return;
+    const EvidenceRequest request{parameter_file_,
+                                  {*swipe},
+                                  evidence_folder_,
+                                  join_path(site_folder(), CardRegistry::kFileName)};
+    QString why;
+    if (!evidence_.begin(request, &why)) {
+        prompts().inform(this, QString(), kEvidence + QStringLiteral("失敗：") + why);
+        return;
+    }
+    evidence_button_->setEnabled(false);
+}
+
+void Card_Image::evidence_progress(int per_mille)
+{
+    evidence_button_->setText(kEvidence + u' ' + QString::number(per_mille / 10) + u'%');
+}
+
+void Card_Image::evidence_finished(const QString &error)
+{
+    evidence_button_->setText(kEvidence);
+    evidence_button_->setEnabled(true);
+    prompts().inform(this, QString(),
+                     error.isEmpty() ? kEvidence + QStringLiteral("完成：") + evidence_folder_
+                                     : kEvidence + QStringLiteral("失敗：") + error);
 }
 
 void Card_Image::set_date(const QDate &day)

@@ -2,7 +2,9 @@
 
 #include "doorparams/chooser_request.h"
 #include "doorparams/door_parameters.h"
+#include "evidence/evidence_job.h"
 #include "swipeviewer/photo_show.h"
+#include "swipeviewer/swipe_links.h"
 #include "swipeviewer/swipe_list_model.h"
 #include "swipeviewer/swipe_query.h"
 
@@ -11,11 +13,14 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
+class QPushButton;
 class QRadioButton;
 
 namespace vestra {
@@ -39,6 +44,18 @@ public:
         std::function<void(QDate &sel_date, const QString &log_folder, QWidget *parent)>;
     static void show_chooser(ChooserRequest &request, QWidget *parent);
     static void show_calendar(QDate &sel_date, const QString &log_folder, QWidget *parent);
+    // Starting a sibling program and asking for the evidence folder; tests
+    // stand in for them too.
+    using ProgramRunner =
+        std::function<bool(const QString &program, const QStringList &arguments, QString *error)>;
+    using FolderRunner = std::function<QString(QWidget *parent, const QString &title)>;
+    void set_program_runner(ProgramRunner run) { run_program_ = std::move(run); }
+    void set_folder_runner(FolderRunner run) { run_folder_ = std::move(run); }
+
+    static const QString kRecording;      // "全時錄影"
+    static const QString kEventClip;      // "事件錄影"
+    static const QString kEvidence;       // "證據匯出"
+    static const QString kEvidenceFolder; // "選擇證據匯出資料夾（新的或空的）"
 
     explicit Card_Image(ChooserRunner chooser = show_chooser,
                         CalendarRunner calendar = show_calendar, QWidget *parent = nullptr);
@@ -49,6 +66,13 @@ public:
     const DoorParameters &parameters() const { return params_; }
     PhotoShow &photo_show() { return photo_; }
     const SwipeListModel &swipes() const { return model_; }
+    EvidenceJob &evidence_job() { return evidence_; }
+    QMenu *swipe_menu() const { return swipe_menu_; }
+
+    // The selected swipe's buttons and menu entries.
+    void open_recording();
+    void open_event_clip();
+    void export_evidence();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,13 +88,25 @@ private:
     void set_date(const QDate &day);
     void show_photo_state();
     SwipeFilter filter() const;
+    void build_swipe_actions();
+    // The moment of the selected swipe; nothing without a selection.
+    std::optional<QDateTime> selected_swipe() const;
+    void start_program(const std::optional<ProgramLaunch> &launch, const QString &why);
+    void evidence_progress(int per_mille);
+    void evidence_finished(const QString &error);
 
     DoorParameters params_;
     ChooserRequest chooser_request_;
     ChooserRunner run_chooser_;
     CalendarRunner run_calendar_;
-    QDate sel_date_;   // the day last picked in the calendar
-    QDate shown_date_; // the day in the date box
+    QDate sel_date_;    // the day last picked in the calendar
+    QDate shown_date_;  // the day in the date box
+    QDate listed_date_; // the day the lists show
+    QString parameter_file_;
+    ProgramRunner run_program_;
+    FolderRunner run_folder_;
+    EvidenceJob evidence_;
+    QString evidence_folder_;
     QString photo_date_;
     SwipeListModel model_;
     PhotoShow photo_;
@@ -84,6 +120,8 @@ private:
     std::array<QLabel *, 4> details_{};
     QLabel *image_ = nullptr;
     QLabel *placeholder_ = nullptr;
+    QPushButton *evidence_button_ = nullptr;
+    QMenu *swipe_menu_ = nullptr;
 };
 
 } // namespace vestra

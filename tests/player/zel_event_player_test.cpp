@@ -203,6 +203,35 @@ TEST_F(ZelEventPlayerTest, LoadListsTheDoorsIntervalsAndPlaysTheLast)
     EXPECT_TRUE(window.player().playing());
 }
 
+TEST_F(ZelEventPlayerTest, OpenedAtAMomentPlaysFromTenSecondsBeforeIt)
+{
+    // Recordings count their local wall clock as if it were UTC.
+    const auto seconds = [](const QDateTime &utc) {
+        return std::uint32_t(local(utc).toSecsSinceEpoch());
+    };
+    // Ten seconds after the third burst: its interval, from its first second.
+    window.open_at(door_file, seconds(burst(2).addSecs(10)));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.shown, QStringList());
+    EXPECT_EQ(list()->currentRow(), 2);
+    EXPECT_EQ(limited(), interval(2));
+    EXPECT_TRUE(window.player().playing());
+    EXPECT_EQ(window.player().position_ms(), qint64(seconds(burst(2))) * 1000);
+
+    // Five seconds after it, the lead-in falls between recordings: the next one that
+    // begins by then, from its start.
+    window.open_at(door_file, seconds(burst(2).addSecs(5)));
+    EXPECT_EQ(list()->currentRow(), 2);
+    EXPECT_EQ(window.player().position_ms(), qint64(seconds(burst(2))) * 1000);
+
+    // Nothing then: the player says so and stays on the last interval.
+    window.open_at(door_file, seconds(burst(3).addSecs(100)));
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].contains(local(burst(3).addSecs(100)).toString(u"HH:mm:ss"_s)))
+        << prompts.shown[0].toStdString();
+    EXPECT_EQ(list()->currentRow(), 3);
+}
+
 TEST_F(ZelEventPlayerTest, IntervalItemsOfAHandBuiltDatabaseShowKindAndFormats)
 {
     const QString db = dir.filePath(u"hand"_s);

@@ -137,6 +137,24 @@ TEST_F(ReplayTest, StartsOnTodayWithItsControls)
               QPoint(twips_to_pixels(2865), twips_to_pixels(1440)));
 }
 
+TEST_F(ReplayTest, AClipGivenOnTheCommandLinePlaysAmongItsFoldersClipsWithoutAFile)
+{
+    const QString clip = QDir(events).filePath(u"250305-100500-C.hgd"_s);
+    ASSERT_TRUE(replay->open_clip(clip));
+    EXPECT_TRUE(chooser_titles.isEmpty());
+    EXPECT_EQ(listed().size(), 6);
+    ASSERT_TRUE(list()->currentItem());
+    EXPECT_EQ(list()->currentItem()->text(), u"250305-100500-C.hgd"_s);
+    EXPECT_EQ(child<QLineEdit>(u"txtRecFile"_s)->text(), clip);
+    EXPECT_EQ(replay->player().play_file_name(), clip);
+    EXPECT_TRUE(replay->player().playing());
+
+    // A path that is no clip of a folder plays nothing.
+    for (const QString &wrong : {QDir(events).filePath(u"250305-100501-C.hgd"_s), events})
+        EXPECT_FALSE(replay->open_clip(wrong)) << wrong.toStdString();
+    EXPECT_EQ(replay->player().play_file_name(), clip);
+}
+
 TEST_F(ReplayTest, LoadingAParameterFileListsTheDaysClips)
 {
     replay->load_parameter_file(); // cancelled: nothing changes
