@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -11,9 +12,10 @@ namespace vestra {
 
 std::optional<QByteArray> sha256sums(const QString &folder, const QString &except)
 {
-    const QDir root(folder);
+    // Relative names come out right only against an absolute folder.
+    const QDir root(QFileInfo(folder).absoluteFilePath());
     QStringList names;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+    QDirIterator files(root.path(), QDir::Files | QDir::Hidden | QDir::System,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString name = root.relativeFilePath(files.next());

@@ -1,4 +1,5 @@
 #include "common/command_line_time.h"
+#include "evidence/checksums.h"
 #include "evidence/door_media_files.h"
 #include "evidence/log_excerpt.h"
 #include "tests/support/files.h"
@@ -117,6 +118,25 @@ TEST(EvidenceLog, AWindowAcrossMidnightReadsBothDaysInOrder)
                              "\"00:00:05\",\"4\",\"a\",\"b\"\r\n");
     ASSERT_EQ(excerpt.events.size(), 2);
     EXPECT_EQ(excerpt.events[1].when, wall(2, 0, 0, 5));
+}
+
+TEST(EvidenceSums, EveryOtherFileBelowTheFolderByRelativeNameFromAnyCurrentFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"pkg/sub"_s);
+    testing::write_bytes(dir.filePath(u"pkg/b.txt"_s), "abc");
+    testing::write_bytes(dir.filePath(u"pkg/sub/a.txt"_s), "");
+    testing::write_bytes(dir.filePath(u"pkg/SHA256SUMS"_s), "old");
+    // sha256sum of "abc" and of nothing, as coreutils prints them.
+    const QByteArray expected =
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  b.txt\n"
+        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  sub/a.txt\n";
+    EXPECT_EQ(sha256sums(dir.filePath(u"pkg"_s), u"SHA256SUMS"_s), expected);
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const std::optional<QByteArray> relative = sha256sums(u"pkg"_s, u"SHA256SUMS"_s);
+    QDir::setCurrent(current);
+    EXPECT_EQ(relative, expected);
 }
 
 TEST(CommandLineTime, OnlyTheFixedFormTakes)
