@@ -76,6 +76,11 @@ bool write_doors(const QString &folder, const QStringList &ports, const QStringL
             params.set_number(DoorSlot::swipe_capture_enabled, 1);
             params.set_number(DoorSlot::event_rec_enabled, 1);
             params.set_number(DoorSlot::motion_detect, 1);
+            // Full-time recording too, each door in a database of its own,
+            // so a swipe leads to its recording and its evidence.
+            params.set_number(DoorSlot::fulltime_rec_enabled, 1);
+            params.set_text(DoorSlot::fulltime_folder,
+                            join_path(folder, QStringLiteral("fulltime%1").arg(n + 1)));
         }
         params.set_text(DoorSlot::reader_station, QString::number(n + 1));
         params.set_text(DoorSlot::reader_ip, QStringLiteral("127.0.0.1"));
