@@ -1,3 +1,4 @@
+#include "common/big5_text.h"
 #include "doorparams/door_list.h"
 #include "fuzz/fuzz_file.h"
 
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected.append(door);
     }
     const QString saved = path + QStringLiteral(".saved");
-    if (!vestra::write_door_list(saved, *doors))
-        return 0; // refused: a character Big5 cannot hold
+    const bool big5 = vestra::characters_outside_cp950(doors->join(QString())).isEmpty();
+    if (vestra::write_door_list(saved, *doors) != big5)
+        __builtin_trap(); // refused exactly when a path cannot be written as it is
+    if (!big5)
+        return 0;
     if (vestra::read_door_list(saved) != expected)
         __builtin_trap();
     return 0;

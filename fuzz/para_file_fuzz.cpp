@@ -1,3 +1,4 @@
+#include "common/big5_text.h"
 #include "doorparams/para_file.h"
 #include "fuzz/fuzz_file.h"
 
@@ -5,6 +6,16 @@
 #include <cstdint>
 
 namespace {
+
+// Every program that saves a door refuses first what Big5 cannot hold.
+bool savable(const vestra::DoorParameters &door)
+{
+    for (int slot = 0; slot < vestra::kDoorSlotCount; ++slot)
+        if (!vestra::characters_outside_cp950(door.text(static_cast<vestra::DoorSlot>(slot)))
+                 .isEmpty())
+            return false;
+    return true;
+}
 
 // What a value becomes once written: texts lose quotes and line breaks.
 vestra::FieldValue as_written(const vestra::FieldValue &value)
@@ -25,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString path = write_fuzz_file(data, size, QStringLiteral("door.zel"));
     vestra::DoorParameters read;
-    if (!vestra::para_read(path, read))
+    if (!vestra::para_read(path, read) || !savable(read))
         return 0;
     const QString saved = path + QStringLiteral(".saved");
     if (!vestra::para_write(saved, read))
-        return 0; // refused: a character Big5 cannot hold
+        __builtin_trap();
     vestra::DoorParameters reread;
     if (!vestra::para_read(saved, reread))
         __builtin_trap();
