@@ -42,7 +42,10 @@ QByteArray encode_cp950(QStringView text)
 {
     QStringEncoder encoder(kCodecName);
     QByteArray bytes = encoder(text);
-    bytes.replace('\x1a', '?');
+    // ICU writes SUB for what the table lacks; a text that holds a SUB of its
+    // own keeps every SUB, as the reader keeps them.
+    if (!text.contains(QChar(kIcuSubstitute)))
+        bytes.replace('\x1a', '?');
     return bytes;
 }
 

@@ -22,6 +22,8 @@ QByteArray encode_cp950(QStringView text);
 // The characters of text that Big5 cannot hold, each once, in order of first
 // appearance; empty when encode_cp950 keeps every character.
 QString characters_outside_cp950(QStringView text);
+// What a refused save says, before those characters.
+inline constexpr char16_t kNotInBig5[] = u"含有無法以 Big5 儲存的字元：";
 
 // Splits on CR LF, LF or CR. A final line end does not start another line.
 QStringList split_lines(QStringView text);

@@ -1,5 +1,6 @@
 #include "doorparams/door_list.h"
 
+#include "common/big5_text.h"
 #include "common/text_file.h"
 #include "common/value_reader.h"
 
@@ -22,6 +23,13 @@ std::optional<QStringList> read_door_list(const QString &path)
 
 bool write_door_list(const QString &path, const QStringList &parameter_files, QString *error)
 {
+    // Written, such a character would become "?" and the path another file's.
+    if (const QString outside = characters_outside_cp950(parameter_files.join(QString()));
+        !outside.isEmpty()) {
+        if (error)
+            *error = QString::fromUtf16(kNotInBig5) + outside;
+        return false;
+    }
     QStringList lines;
     lines.reserve(parameter_files.size());
     for (const QString &file : parameter_files)

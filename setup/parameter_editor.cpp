@@ -26,7 +26,7 @@ const QString ParameterEditor::kNoLocation = QStringLiteral("尚未輸入安裝�
 const QString ParameterEditor::kLocationNotFolderName =
     QStringLiteral("安裝位置含有不可用於資料夾名稱的字元");
 const QString ParameterEditor::kFolderMissing = QStringLiteral("資料存檔路徑不存在，無法更新資料");
-const QString ParameterEditor::kNotBig5 = QStringLiteral("含有無法以 Big5 儲存的字元：");
+const QString ParameterEditor::kNotBig5 = QString::fromUtf16(kNotInBig5);
 const QString ParameterEditor::kSaveFailed = QStringLiteral("參數檔存檔失敗：");
 const QString ParameterEditor::kSavedQuestion =
     QStringLiteral("全部設定值必須要等到程式重新啟動後，才會生效！，要繼續編輯其他參數檔?");

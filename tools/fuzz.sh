@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-15}"
+# UBSan only prints unless told to stop, and a printed report is a finding too.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -51,6 +51,9 @@ TEST(Big5Text, WindowsTableIsThereAndUnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_TRUE(big5_available());
     EXPECT_EQ(encode_cp950(u"aé😀b"), QByteArray("a??b"));
+    // Python's cp950 codec gives 1A for SUB: a text's own SUB is written as it is.
+    EXPECT_EQ(encode_cp950(u"a\x1a大"), QByteArray("a\x1a\xa4\x6a"));
+    EXPECT_EQ(decode_cp950(QByteArray("a\x1a")), u"a\x1a"_s);
 }
 
 // Which characters python3's cp950 codec cannot encode ('门'.encode('cp950')

@@ -173,6 +173,17 @@ TEST_F(ParaFile, DoorListDropsQuotesAndLineBreaksAndSkipsEmptyEntries)
     EXPECT_EQ(read_door_list(path(u"gaps.ze0")), QStringList({u"a.zel"_s, u"b.zel"_s}));
 }
 
+TEST_F(ParaFile, DoorListWithAPathBig5CannotHoldIsRefusedAndTheOldListStays)
+{
+    const QByteArray old_list = "\"C:\\a.zel\"\r\n";
+    write_bytes(path(u"Device_Data.ze0"), old_list);
+    QString error;
+    EXPECT_FALSE(
+        write_door_list(path(u"Device_Data.ze0"), {u"C:\\門.zel"_s, u"C:\\大门😀.zel"_s}, &error));
+    EXPECT_EQ(error, u"含有無法以 Big5 儲存的字元：门😀"_s);
+    EXPECT_EQ(read_bytes(path(u"Device_Data.ze0")), old_list);
+}
+
 TEST_F(ParaFile, DoorListReadsPathsInOrderAndWritesThemQuoted)
 {
     const QStringList doors = {u"C:\\門\\a.zel"_s, u"C:\\b.zel"_s};
