@@ -31,10 +31,16 @@ bool append_text_line(const QString &path, QStringView line)
     if (!big5_available())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so a failed write is seen here and not lost in the close.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
+    const qint64 before = file.size();
     const QByteArray bytes = encode_cp950(line) + "\r\n";
-    return file.write(bytes) == bytes.size();
+    if (file.write(bytes) == bytes.size())
+        return true;
+    // A full disk may take part of the line: the file keeps its whole lines only.
+    file.resize(before);
+    return false;
 }
 
 } // namespace vestra

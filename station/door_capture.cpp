@@ -30,6 +30,8 @@ const QString DoorCapture::kConnected = QStringLiteral(" 影音伺服器已連�
 const QString DoorCapture::kFulltimeOff = QStringLiteral(" 關閉全時錄影");
 const QString DoorCapture::kFulltimeOn = QStringLiteral(" 啟動全時錄影");
 const QString DoorCapture::kFulltimeFailed = QStringLiteral(" 全時錄影啟動失敗：");
+const QString DoorCapture::kFulltimeWriteFailed = QStringLiteral(" 全時錄影寫入失敗：");
+const QString DoorCapture::kFulltimeResumed = QStringLiteral(" 全時錄影恢復寫入");
 const QString DoorCapture::kNoPhoto = QStringLiteral(" 無法取得照片：影音伺服器沒有畫面");
 const QString DoorCapture::kNoClip = QStringLiteral(" 事件錄影沒有收到影像，未存檔");
 
@@ -68,6 +70,8 @@ DoorCapture::DoorCapture(const DoorParameters &params, LiveVideoCtrl &vita, Live
     connect(&vita_, &LiveVideoCtrl::media_data, this, &DoorCapture::on_media_data);
     connect(&vita_, &LiveVideoCtrl::digital_input, this, &DoorCapture::on_digital_input);
     connect(&vita_, &LiveVideoCtrl::motion, this, &DoorCapture::motion_detected);
+    connect(&vita2_, &LiveVideoCtrl::record_failed, this, &DoorCapture::on_fulltime_failed);
+    connect(&vita2_, &LiveVideoCtrl::record_started, this, &DoorCapture::on_fulltime_started);
     connect(&vita_, &LiveVideoCtrl::talk_unavailable, this,
             [this](const QString &reason) { emit message(u" "_s + reason); });
 }
@@ -323,9 +327,25 @@ void DoorCapture::on_media_data(qint64 running_s, const QByteArray &data)
         finish_clip();
     if (fulltime_) {
         vita2_.feed_data(int(data.size()), data);
-        if (rec_colour_ == kRecGrey)
+        if (rec_colour_ == kRecGrey && !fulltime_failing_)
             set_rec(kRecOrange, rec_font_size_);
     }
+}
+
+void DoorCapture::on_fulltime_failed(const QString &reason)
+{
+    // REC stays grey until the recording goes on by itself.
+    fulltime_failing_ = true;
+    set_rec(kRecGrey, rec_font_size_);
+    emit message(kFulltimeWriteFailed + reason);
+}
+
+void DoorCapture::on_fulltime_started()
+{
+    if (!fulltime_failing_)
+        return;
+    fulltime_failing_ = false;
+    emit message(kFulltimeResumed);
 }
 
 void DoorCapture::clip_watch_tick()
@@ -430,6 +450,7 @@ void DoorCapture::Label6_Click(int index)
         vita2_.stop_record();
         vita2_.close_record();
         fulltime_ = false;
+        fulltime_failing_ = false;
         emit message(kFulltimeOff);
     } else {
         emit message(kFulltimeOn);

@@ -51,6 +51,9 @@ public:
     static const QString kFulltimeOff;
     static const QString kFulltimeOn;
     static const QString kFulltimeFailed; // + the reason
+    // A write failed (a full disk), + the reason; then its return.
+    static const QString kFulltimeWriteFailed;
+    static const QString kFulltimeResumed;
     static const QString kNoPhoto;
     static const QString kNoClip;
 
@@ -122,6 +125,8 @@ private:
     void on_record_started();
     void on_media_data(qint64 running_s, const QByteArray &data);
     void on_digital_input();
+    void on_fulltime_failed(const QString &reason);
+    void on_fulltime_started();
     void start_photos(const QString &cardno);
     void start_clip(const QString &event_type);
     void finish_clip();
@@ -142,6 +147,7 @@ private:
     QTimer clip_watch_;
     bool focus_ = false;
     bool fulltime_ = false;
+    bool fulltime_failing_ = false; // a write failed; waiting for the recording to go on
     QImage still_;
     QSize still_size_;
     QString still_stamp_;

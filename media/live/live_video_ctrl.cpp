@@ -195,7 +195,7 @@ void LiveVideoCtrl::take_packet(const ClipPacket &packet)
         loss_reported_ = false;
         emit connected();
     }
-    if (writer_)
+    if (recording())
         write_packet(packet.bytes, header);
     if (live_view_ || !audio_off_)
         decode(packet);
@@ -333,6 +333,8 @@ void LiveVideoCtrl::stop_record()
     if (writer_)
         writer_->stop(&record_error_);
     writer_.reset();
+    record_retry_due_ms_.reset();
+    record_failing_ = false;
 }
 
 void LiveVideoCtrl::close_record()
@@ -344,18 +346,58 @@ void LiveVideoCtrl::close_record()
 void LiveVideoCtrl::write_packet(const QByteArray &bytes, const PacketHeader &header)
 {
     // A recording opens with a picture that decodes by itself.
-    if (record_waiting_for_key_) {
-        if (header.stream == StreamKind::video && !header.key())
-            return;
+    const bool opening = record_waiting_for_key_;
+    if (opening && header.stream == StreamKind::video && !header.key())
+        return;
+    if (!writer_ && !reopen_record())
+        return;
+    if (opening) {
         const QByteArray head = reader_ && reader_->has_header()
                                     ? reader_->header_bytes()
                                     : encode_clip_header(header_of_media_type(media_type()));
-        if (!writer_->start(head, &record_error_))
+        if (!writer_->start(head, &record_error_)) {
+            record_write_failed();
             return;
+        }
+    }
+    if (!writer_->add_packet(bytes, &record_error_)) {
+        record_write_failed();
+        return;
+    }
+    if (opening) {
         record_waiting_for_key_ = false;
+        record_failing_ = false;
         emit record_started();
     }
-    writer_->add_packet(bytes, &record_error_);
+}
+
+bool LiveVideoCtrl::reopen_record()
+{
+    if (current_msecs_since_epoch() < *record_retry_due_ms_)
+        return false;
+    // Opening indexes what the failed file kept, once the disk takes the index again.
+    writer_ = LocationWriter::open(record_folder_, record_name_, record_capacity_kb_ * 1024,
+                                   &record_error_);
+    if (!writer_) {
+        record_retry_due_ms_ = current_msecs_since_epoch() + record_retry_ms;
+        return false;
+    }
+    record_notes_ = writer_->notes();
+    record_retry_due_ms_.reset();
+    return true;
+}
+
+void LiveVideoCtrl::record_write_failed()
+{
+    const QString reason = record_error_;
+    // What was written whole stays; the index takes it now or at the next open.
+    writer_->stop();
+    writer_.reset();
+    record_retry_due_ms_ = current_msecs_since_epoch() + record_retry_ms;
+    record_waiting_for_key_ = true;
+    if (!record_failing_)
+        emit record_failed(reason);
+    record_failing_ = true;
 }
 
 int LiveVideoCtrl::media_type() const
@@ -372,7 +414,7 @@ void LiveVideoCtrl::set_media_type(int type)
 
 void LiveVideoCtrl::feed_data(int length, const QByteArray &data)
 {
-    if (!writer_ || length <= 0)
+    if (!recording() || length <= 0)
         return;
     const QByteArray bytes = data.left(length);
     const std::optional<PacketHeader> header = parse_packet_header(bytes);

@@ -40,6 +40,9 @@ public:
     static constexpr qint64 retry_longest_ms = 20000;
     // record_capacity when nothing else is set, in KB.
     static constexpr qint64 default_capacity_kb = 1048576;
+    // After a failed write (a full disk) the recording's location is opened
+    // again no sooner than this, at a key frame.
+    static constexpr qint64 record_retry_ms = 5000;
 
     explicit LiveVideoCtrl(std::unique_ptr<AudioOutput> audio = nullptr,
                            std::unique_ptr<AudioInput> microphone = nullptr,
@@ -95,7 +98,9 @@ public:
     // database cannot be opened; the reason is in record_error().
     bool start_record(int mode = 3);
     void stop_record();
-    bool recording() const { return writer_ != nullptr; }
+    // True from start_record to stop_record, also while a failed write waits
+    // to be tried again.
+    bool recording() const { return writer_ != nullptr || record_retry_due_ms_.has_value(); }
     const QString &record_error() const { return record_error_; }
     // The last recording's notes from opening its database (repairs, recovered files).
     const QStringList &record_notes() const { return record_notes_; }
@@ -143,7 +148,12 @@ public:
 signals:
     void connect_failed();
     void connected();
+    // The recording's first packet is written: after start_record, and when
+    // it goes on after a failed write.
     void record_started();
+    // A write failed (a full disk): the file ends with what was written
+    // whole; said once until the recording goes on.
+    void record_failed(const QString &reason);
     void motion();
     // running time in seconds since the stream began, and the packet bytes
     void media_data(qint64 running_s, const QByteArray &data);
@@ -157,6 +167,8 @@ private:
     void take_packet(const ClipPacket &packet);
     void decode(const ClipPacket &packet);
     void write_packet(const QByteArray &bytes, const PacketHeader &header);
+    bool reopen_record();
+    void record_write_failed();
     void open_stream();
     void drop_stream();
     void fail();
@@ -216,6 +228,8 @@ private:
     qint64 record_capacity_kb_ = default_capacity_kb;
     std::unique_ptr<LocationWriter> writer_;
     bool record_waiting_for_key_ = true;
+    std::optional<qint64> record_retry_due_ms_; // set while a failed write waits
+    bool record_failing_ = false;               // record_failed said, not yet record_started
     QString record_error_;
     QStringList record_notes_;
     std::optional<int> fed_media_type_;

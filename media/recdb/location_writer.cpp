@@ -187,11 +187,16 @@ bool LocationWriter::add_packet(const QByteArray &packet, QString *error)
 
 bool LocationWriter::write_pending(QString *error)
 {
-    const qint64 written = pending_.isEmpty() ? 0 : clip_.write(pending_);
-    const bool ok = written == pending_.size();
+    if (pending_.isEmpty())
+        return true;
+    const qint64 whole = clip_.size();
+    const bool ok = clip_.write(pending_) == pending_.size();
     pending_.resize(0); // keeps its memory for the next piece
-    if (!ok)
+    if (!ok) {
         set_error(error, u"cannot write "_s + clip_.fileName() + u": "_s + clip_.errorString());
+        // A full disk takes part of a piece: the file ends with its last whole one.
+        clip_.resize(whole);
+    }
     return ok;
 }
 
@@ -247,7 +252,8 @@ bool LocationWriter::begin_file(std::uint32_t time, QString *error)
     if (!clip_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || clip_.write(header_) != header_.size()) {
         set_error(error, u"cannot write "_s + clip_.fileName() + u": "_s + clip_.errorString());
-        clip_.close();
+        // Nothing of it is worth keeping, and a later open would set it aside.
+        clip_.remove();
         return false;
     }
     draft_ = DssEntry{};

@@ -25,6 +25,7 @@ struct CardReaderSimulator::Controller
     bool silent = false;
     bool split = false;
     bool merge = false;
+    bool restarting = false;
     QByteArray merged;     // frames held back until a second one comes
     QByteArray tail;       // second half of a split frame and what follows it
     QByteArray tail_frame; // the frame the tail completes
@@ -241,13 +242,19 @@ void CardReaderSimulator::flush_tail(Controller &c)
 bool CardReaderSimulator::send_card(quint16 port, std::uint32_t card, ReaderDirection direction)
 {
     Controller *c = find(port);
-    return c && send_report(*c, card_report_frame(c->station, card, direction));
+    if (!c || !send_report(*c, card_report_frame(c->station, card, direction)))
+        return false;
+    ++c->stats.cards_sent;
+    return true;
 }
 
 bool CardReaderSimulator::send_keypad(quint16 port, std::uint16_t code)
 {
     Controller *c = find(port);
-    return c && send_report(*c, keypad_report_frame(c->station, code));
+    if (!c || !send_report(*c, keypad_report_frame(c->station, code)))
+        return false;
+    ++c->stats.keys_sent;
+    return true;
 }
 
 bool CardReaderSimulator::set_door(quint16 port, std::uint8_t bits)
@@ -310,6 +317,40 @@ bool CardReaderSimulator::reset(quint16 port)
     reset_on_close(c->client->socketDescriptor());
     c->client->abort();
     return true;
+}
+
+bool CardReaderSimulator::restart(quint16 port, int down_ms)
+{
+    Controller *c = find(port);
+    if (!c || c->restarting)
+        return false;
+    note(*c, QStringLiteral("restarting, back in %1 ms").arg(down_ms));
+    if (c->client) {
+        c->client->disconnect(this);
+        reset_on_close(c->client->socketDescriptor());
+        c->client->abort();
+        c->client->deleteLater();
+        c->client = nullptr;
+    }
+    c->server->close();
+    c->restarting = true;
+    ++c->stats.restarts;
+    QTimer::singleShot(down_ms, this, [this, port] { come_back(port); });
+    return true;
+}
+
+void CardReaderSimulator::come_back(quint16 port)
+{
+    Controller *c = find(port);
+    if (!c || !c->restarting)
+        return;
+    c->restarting = false;
+    // The port was ours a moment ago; should another program have taken it,
+    // the controller stays away and says so.
+    if (c->server->listen(QHostAddress::LocalHost, port))
+        note(*c, QStringLiteral("listening again"));
+    else
+        note(*c, QStringLiteral("cannot listen again: ") + c->server->errorString());
 }
 
 const ControllerStats *CardReaderSimulator::stats(quint16 port) const

@@ -30,6 +30,10 @@ struct ControllerStats
     int relay_ons = 0;
     QList<std::uint8_t> alarm_codes;
     int other_station_frames = 0; // valid frames naming another station
+    // Reports this controller sent because it was told to, and restarts.
+    int cards_sent = 0;
+    int keys_sent = 0;
+    int restarts = 0;
 };
 
 // Card-reader controllers on 127.0.0.1, as many as wanted in one process.
@@ -64,6 +68,10 @@ public:
     bool drop(quint16 port);
     // Breaks the connection with a TCP reset instead of an orderly close.
     bool reset(quint16 port);
+    // A reboot: the connection is reset, connections are refused for
+    // down_ms, then the controller listens again on its port, its counts
+    // kept. False when the port is unknown or already restarting.
+    bool restart(quint16 port, int down_ms);
 
     // Time between the two halves of a split frame.
     void set_split_delay_ms(int ms) { split_delay_ms_ = ms; }
@@ -93,6 +101,7 @@ private:
     void write_frame(Controller &c, const QByteArray &frame);
     void flush_tail(Controller &c);
     void note(const Controller &c, const QString &what);
+    void come_back(quint16 port);
 
     std::map<quint16, std::unique_ptr<Controller>> controllers_;
     int split_delay_ms_ = 30;

@@ -24,6 +24,12 @@ const QString SimulatorConsole::kHelp =
                    "  merge PORT on|off          send frames two at a time in one write\n"
                    "  drop PORT                  close the station's connection\n"
                    "  reset PORT                 break the station's connection with a TCP reset\n"
+                   "  restart PORT SECONDS       reboot: reset the connection, refuse connections\n"
+                   "                             for SECONDS (0-3600), then listen again\n"
+                   "  count PORT                 what the controller counted: \"port P cards N\n"
+                   "                             keys N relays N key_beeps N error_beeps N\n"
+                   "                             alarms N polls N logins N restarts N\"\n"
+                   "  trace on|off               print the frames or not (on at start)\n"
                    "  help                       this text\n"
                    "  quit                       end the program\n"
                    "every frame received and sent is printed: time, port, direction, hex, meaning");
@@ -73,6 +79,22 @@ std::optional<std::uint8_t> door_bits(const QString &text)
     return std::nullopt;
 }
 
+QString counts(quint16 port, const ControllerStats &s)
+{
+    return QStringLiteral("port %1 cards %2 keys %3 relays %4 key_beeps %5 error_beeps %6 "
+                          "alarms %7 polls %8 logins %9 restarts %10")
+        .arg(port)
+        .arg(s.cards_sent)
+        .arg(s.keys_sent)
+        .arg(s.relay_ons)
+        .arg(s.key_beeps)
+        .arg(s.error_beeps)
+        .arg(s.alarm_codes.size())
+        .arg(s.polls)
+        .arg(s.logins)
+        .arg(s.restarts);
+}
+
 QString done(bool ok, const QString &what)
 {
     return ok ? QStringLiteral("ok") : QStringLiteral("no such controller or no station: ") + what;
@@ -97,6 +119,13 @@ QString SimulatorConsole::execute(const QString &line)
     const QString usage = QStringLiteral("bad command, try help: ") + trimmed;
     if (words.size() < 2)
         return usage;
+    if (verb == u"trace" && words.size() == 2) {
+        const auto flag = on_off(words[1]);
+        if (!flag)
+            return usage;
+        sim_.set_trace(*flag);
+        return QStringLiteral("ok");
+    }
     if (verb == u"burst") {
         const auto card = card_code(words[1]);
         const auto dir = words.size() == 3 ? direction(words[2]) : std::nullopt;
@@ -132,6 +161,14 @@ QString SimulatorConsole::execute(const QString &line)
         return done(sim_.drop(p), trimmed);
     if (verb == u"reset" && words.size() == 2)
         return done(sim_.reset(p), trimmed);
+    if (verb == u"count" && words.size() == 2) {
+        const ControllerStats *stats = sim_.stats(p);
+        return stats ? counts(p, *stats) : done(false, trimmed);
+    }
+    if (verb == u"restart" && words.size() == 3) {
+        const auto seconds = number(words[2], 10, 3600);
+        return seconds ? done(sim_.restart(p, int(*seconds) * 1000), trimmed) : usage;
+    }
     if (words.size() != 3 && !(verb == u"card" && words.size() == 4))
         return usage;
     if (verb == u"card" && words.size() == 4) {

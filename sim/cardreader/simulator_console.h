@@ -16,6 +16,10 @@ class CardReaderSimulator;
 //   split PORT on|off          send each frame in two writes
 //   merge PORT on|off          send frames two at a time in one write
 //   drop PORT                  close the station's connection
+//   reset PORT                 break it with a TCP reset
+//   restart PORT SECONDS       reboot, away for SECONDS
+//   count PORT                 the controller's own counts
+//   trace on|off               print the frames or not
 //   help, quit
 class SimulatorConsole
 {

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "eventlog/event_log.h"
 #include "tests/support/files.h"
+#include "tests/support/small_filesystem.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -107,6 +108,42 @@ TEST(EventLog, UnwritableLogIsReportedAsFailure)
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"2024-3-7.txt"_s));
 
     EXPECT_EQ(log_event(u"0004212345"_s, u"x"_s, u"進"_s, dir.path()), LogResult::write_failed);
+}
+
+// A full disk: the failure is reported, both logs keep their whole lines and
+// nothing of the refused line, and logging goes on once there is room.
+TEST(EventLog, AFullDiskIsReportedAndTheLogsKeepTheirWholeLines)
+{
+    testing::SmallFilesystem disk(64 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
+    ScopedClock installed(clock);
+    // Earlier lines end 20 bytes short of a disk page, so the next line needs
+    // a page of its own that the full disk does not have.
+    const auto earlier = [](const QByteArray &head) -> QByteArray {
+        const qsizetype fixed = head.size() + QByteArray("\"0000000000\",\"\",\"  \"\r\n").size();
+        return head + "\"0000000000\",\"" + QByteArray(4096 - 20 - fixed, 'x') + "\",\"  \"\r\n";
+    };
+    const QByteArray daily = earlier("\"14:00:00\",");
+    const QByteArray monthly = earlier("\"3 7\",\"14:00:00\",");
+    testing::write_bytes(disk.path(u"2024-3-7.txt"_s), daily);
+    testing::write_bytes(disk.path(u"2024-3.txt"_s), monthly);
+    disk.fill();
+
+    EXPECT_EQ(log_event(u"0004212345"_s, u"陳大文"_s, u"進"_s, disk.path()),
+              LogResult::write_failed);
+    EXPECT_EQ(testing::read_bytes(disk.path(u"2024-3-7.txt"_s)), daily);
+    EXPECT_EQ(testing::read_bytes(disk.path(u"2024-3.txt"_s)), monthly);
+
+    disk.free();
+    EXPECT_EQ(log_event(u"0004212345"_s, u"陳大文"_s, u"進"_s, disk.path()), LogResult::written);
+    // 陳大文 and 進 in Big5, from python3's cp950 codec.
+    EXPECT_EQ(testing::read_bytes(disk.path(u"2024-3-7.txt"_s)),
+              daily + "\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n");
+    EXPECT_EQ(testing::read_bytes(disk.path(u"2024-3.txt"_s)),
+              monthly
+                  + "\"3 7\",\"14:05:09\",\"0004212345\",\"\xb3\xaf\xa4j\xa4\xe5\",\"\xb6i\"\r\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
 #include "station/door_capture.h"
+#include "tests/support/small_filesystem.h"
 #include "tests/support/tool_run.h"
 
 #include <QDir>
@@ -358,6 +359,41 @@ TEST_F(DoorCaptureTest, FullTimeRecordingGrowsWithTheStreamAndTheRecClickTurnsIt
     EXPECT_TRUE(capture_->fulltime());
     EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeOn);
     EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
+}
+
+TEST_F(DoorCaptureTest, AFullDiskIsSaidOnceWithRecGreyAndRecordingGoesOnWhenThereIsRoom)
+{
+    testing::SmallFilesystem disk(512 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    params_.set_text(DoorSlot::fulltime_folder, disk.path());
+    params_.set_number(DoorSlot::fulltime_rec_enabled, 1);
+    connect_stream();
+    frames(10);
+    ASSERT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
+
+    QSignalSpy messages(capture_.get(), &DoorCapture::message);
+    disk.fill();
+    frames(30);
+    const QStringList said = [&] {
+        QStringList texts;
+        for (const QList<QVariant> &message : messages)
+            texts.append(message.at(0).toString());
+        return texts;
+    }();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(DoorCapture::kFulltimeWriteFailed + u"cannot write "))
+        << said.first().toStdString();
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecGrey);
+    EXPECT_TRUE(capture_->fulltime());
+
+    disk.free();
+    frames(35); // the retry comes 5 s later, at a key frame
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.last().at(0).toString(), DoorCapture::kFulltimeResumed);
+    EXPECT_EQ(capture_->rec_colour(), DoorCapture::kRecOrange);
+    capture_->Label6_Click(0); // off: the file being written goes into the index
+    EXPECT_EQ(intervals(disk.path()).size(), 2) << "the time the disk was full is a gap";
 }
 
 TEST_F(DoorCaptureTest, ALostStreamIsTriedAgainBackingOffAndEverythingResumesWhenItReturns)

@@ -4,6 +4,7 @@
 #include "media/playback/silent_audio_output.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
+#include "tests/support/small_filesystem.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -262,6 +263,74 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
     }
     ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded, fed.mid(fed.size() - recorded.size()));
+}
+
+// Full-time recording on a disk that fills: said once, what was written whole
+// stays, and the recording goes on by itself once there is room again.
+TEST_F(LiveVideoCtrlTest, FullTimeRecordingSaysWhenTheDiskIsFullAndGoesOnWhenThereIsRoom)
+{
+    testing::SmallFilesystem disk(512 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    // One picture a second, each a key frame.
+    VideoServer *server = add({u"Door"_s, 0, "mp4v", QSize(96, 64), 1, {}, {}, {}});
+    auto live = make_ctrl(server);
+    LiveVideoCtrl full(std::make_unique<SilentAudioOutput>());
+    QSignalSpy failed(&full, &LiveVideoCtrl::record_failed);
+    QSignalSpy started(&full, &LiveVideoCtrl::record_started);
+    const QString db = disk.path(u"fulltime"_s);
+    connect_to(server, *live);
+    stream(server, *live, 1);
+    full.set_media_type(live->media_type());
+    full.record_folder(db, true);
+    full.record_name(u"Gate"_s, true);
+    ASSERT_TRUE(full.start_record(3)) << full.record_error().toStdString();
+    QList<QByteArray> fed;
+    QObject::connect(live.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
+        fed.append(bytes);
+        full.feed_data(int(bytes.size()), bytes);
+    });
+    const auto seconds = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            stream(server, *live, 1);
+            clock_.advance_ms(800);
+        }
+    };
+    seconds(10);
+    disk.fill();
+    seconds(10);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().first().toString().startsWith(u"cannot write "));
+    EXPECT_TRUE(full.recording()) << "a full disk does not end the recording";
+    disk.free();
+    seconds(10);
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(started.size(), 2);
+    full.stop_record();
+
+    QString error;
+    const auto gate = RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
+    ASSERT_TRUE(gate) << error.toStdString();
+    const auto entries = gate->entries(0, &error);
+    ASSERT_TRUE(entries);
+    QList<QByteArray> recorded;
+    for (const DssEntry &entry : *entries) {
+        ClipReader reader;
+        ASSERT_TRUE(reader.open_recorded(gate->recorded_file(entry.id)));
+        while (const auto packet = reader.next_packet())
+            recorded.append(packet->bytes);
+    }
+    // The first ten seconds but the piece that failed, then from the return on.
+    qsizetype head = 0;
+    while (head < recorded.size() && recorded[head] == fed.value(head))
+        ++head;
+    EXPECT_GE(head, 8);
+    const qsizetype tail = recorded.size() - head;
+    EXPECT_GE(tail, 5);
+    EXPECT_EQ(recorded.mid(head), fed.mid(fed.size() - tail));
+    const auto intervals = gate->intervals(0, {0, 0xffffffff}, &error);
+    ASSERT_TRUE(intervals);
+    EXPECT_EQ(intervals->size(), 2) << "the time the disk was full is a gap";
 }
 
 TEST_F(LiveVideoCtrlTest, TalkSendsTheMicrophoneAsMulawAndSaysOnceWhenThereIsNone)

@@ -171,5 +171,58 @@ TEST_F(Simulator, BurstSwipesAtEveryLoggedInController)
     EXPECT_TRUE(two.frames.contains(card_report_frame(2, 0x002A3039, ReaderDirection::entry)));
 }
 
+// A rebooting controller: the station's connection breaks, a new one is
+// refused while it is away, and afterwards the same port answers with the
+// counts of before the restart kept.
+TEST_F(Simulator, RestartRefusesForAWhileAndKeepsItsCounts)
+{
+    const quint16 port = sim.add_controller(0, 4, QByteArray("pw"));
+    const QString p = QString::number(port);
+    {
+        RawStation station(port);
+        station.send(QByteArray("pw") + poll_frame(4));
+        ASSERT_TRUE(station.wait_frames(1));
+        EXPECT_EQ(console.execute(u"card " + p + u" 002A3039 in"), u"ok");
+        EXPECT_EQ(console.execute(u"key " + p + u" 1234"), u"ok");
+        station.send(relay_on_frame(4) + relay_on_frame(4));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.stats(port)->relay_ons == 2; }));
+
+        EXPECT_EQ(console.execute(u"restart " + p + u" 1"), u"ok");
+        EXPECT_NE(console.execute(u"restart " + p + u" 1"), u"ok") << "already away";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return station.socket.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(station.socket.error(), QAbstractSocket::RemoteHostClosedError);
+    }
+    EXPECT_NE(console.execute(u"card " + p + u" 002A3039 in"), u"ok") << "nobody logged in";
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(refused.waitForConnected(300));
+
+    QTest::qWait(1200); // the second it was away, and some
+    RawStation again(port);
+    again.send(QByteArray("pw") + poll_frame(4));
+    ASSERT_TRUE(again.wait_frames(1));
+    EXPECT_EQ(console.execute(u"card " + p + u" 00BC614E out"), u"ok");
+    ASSERT_TRUE(again.wait_frames(2));
+    EXPECT_EQ(again.frames[1], card_report_frame(4, 0x00BC614E, ReaderDirection::exit));
+    EXPECT_EQ(console.execute(u"count " + p),
+              u"port " + p
+                  + u" cards 2 keys 1 relays 2 key_beeps 0 error_beeps 0 alarms 0 polls 2 logins 2 "
+                    u"restarts 1");
+
+    const QString bad[] = {u"restart " + p, u"restart " + p + u" soon", u"restart " + p + u" 3601",
+                           u"count 1"_s, u"trace maybe"_s};
+    for (const QString &line : bad)
+        EXPECT_NE(console.execute(line), u"ok") << line.toStdString();
+    int traced = 0;
+    QObject::connect(&sim, &CardReaderSimulator::trace, [&traced] { ++traced; });
+    EXPECT_EQ(console.execute(u"trace off"_s), u"ok");
+    EXPECT_EQ(console.execute(u"key " + p + u" 1"), u"ok");
+    EXPECT_EQ(traced, 0);
+    EXPECT_EQ(console.execute(u"trace on"_s), u"ok");
+    EXPECT_EQ(console.execute(u"key " + p + u" 2"), u"ok");
+    EXPECT_EQ(traced, 1);
+}
+
 } // namespace
 } // namespace vestra

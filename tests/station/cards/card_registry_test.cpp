@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/site_folder.h"
 #include "tests/support/files.h"
+#include "tests/support/small_filesystem.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,6 +109,32 @@ TEST_F(CardRegistryTest, FailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(registry.card_save(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testing::read_bytes(long_path), kBig5File);
+}
+
+TEST_F(CardRegistryTest, AFullDiskFailsTheSaveAndLeavesTheOldFileWhole)
+{
+    testing::SmallFilesystem disk(64 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString file = disk.path(CardRegistry::kFileName);
+    testing::write_bytes(file, kBig5File);
+    CardRegistry registry(file);
+    registry.card_load();
+    ASSERT_EQ(registry.count(), 2);
+    registry.set_in_out(1, u"0101"_s);
+    disk.fill();
+
+    QString error;
+    EXPECT_FALSE(registry.card_save(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testing::read_bytes(file), kBig5File);
+
+    disk.free();
+    EXPECT_TRUE(registry.card_save(&error)) << error.toStdString();
+    EXPECT_EQ(
+        testing::read_bytes(file),
+        QByteArray("\"0004212345\",\"\xA4\xFD,\xA4\x70\xA9\xFA\",\"10101\",\"1 0\",\"pw,1\"\r\n"
+                   "\"0000100000\",\"Amy\",\"0\",\"0101\",\"\"\r\n"));
 }
 
 TEST_F(CardRegistryTest, LookupsSearchUsedSlotsFromTheStart)
