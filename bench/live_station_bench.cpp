@@ -13,7 +13,7 @@
 #include "doorparams/door_parameters.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "station/door_capture.h"
 
 #include <QApplication>
