@@ -98,14 +98,13 @@ bool PictureScaler::set_up(const Setup &setup)
     const QSize target = setup.target;
     planar_ = planar_layout(setup.format);
     if (planar_) {
-        for (int p = 0; p < 3 && target != QSize(setup.width, setup.height); ++p) {
-            Plane &plane = resized_[p];
-            // Rows start on 64-byte lines, where the vector loads are fastest.
-            plane.stride = (shifted_up(target.width(), p == 0 ? 0 : planar_->shift_x) + 63) & ~63;
-            plane.samples.resize(
-                std::size_t(plane.stride)
-                * std::size_t(shifted_up(target.height(), p == 0 ? 0 : planar_->shift_y)));
+        halved_.clear();
+        QSize size(setup.width, setup.height);
+        while (target.width() * 2 <= size.width() && target.height() * 2 <= size.height()) {
+            size = QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+            allocate(halved_.emplace_back(), size);
         }
+        allocate(resized_, size == target ? QSize() : target);
         setup_ = setup;
         return true;
     }
@@ -153,28 +152,44 @@ bool PictureScaler::scale_into(const AVFrame &frame, QSize box, QImage &picture)
     return true;
 }
 
+void PictureScaler::allocate(Planes &planes, QSize size) const
+{
+    planes.size = size;
+    for (int p = 0; p < 3; ++p) {
+        const int shift_x = p == 0 ? 0 : planar_->shift_x;
+        const int shift_y = p == 0 ? 0 : planar_->shift_y;
+        // Rows start on 64-byte lines, where the vector loads are fastest.
+        planes.strides[p] = (shifted_up(size.width(), shift_x) + 63) & ~63;
+        planes.samples[p].resize(std::size_t(planes.strides[p])
+                                 * std::size_t(shifted_up(size.height(), shift_y)));
+    }
+}
+
 void PictureScaler::convert_planar(const AVFrame &frame, QImage &picture)
 {
     const uint8_t *planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
     int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
-    const int width = picture.width();
-    const int height = picture.height();
-    if (picture.size() != QSize(frame.width, frame.height)) {
-        // The box filter averages every source sample when shrinking to half
-        // or less, and blends bilinearly otherwise.
+    QSize size(frame.width, frame.height);
+    const auto resize_into = [&](Planes &into, libyuv::FilterMode filter) {
         planar_->scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2],
-                       frame.width, frame.height, resized_[0].samples.data(), resized_[0].stride,
-                       resized_[1].samples.data(), resized_[1].stride, resized_[2].samples.data(),
-                       resized_[2].stride, width, height, libyuv::kFilterBox);
+                       size.width(), size.height(), into.samples[0].data(), into.strides[0],
+                       into.samples[1].data(), into.strides[1], into.samples[2].data(),
+                       into.strides[2], into.size.width(), into.size.height(), filter);
         for (int p = 0; p < 3; ++p) {
-            planes[p] = resized_[p].samples.data();
-            strides[p] = resized_[p].stride;
+            planes[p] = into.samples[p].data();
+            strides[p] = into.strides[p];
         }
-    }
+        size = into.size;
+    };
+    for (Planes &halved : halved_)
+        resize_into(halved, libyuv::kFilterBox);
+    if (!resized_.size.isEmpty())
+        resize_into(resized_, libyuv::kFilterBilinear);
     const libyuv::YuvConstants *matrix =
         setup_.full_range ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
     planar_->to_argb(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2],
-                     picture.bits(), int(picture.bytesPerLine()), matrix, width, height);
+                     picture.bits(), int(picture.bytesPerLine()), matrix, size.width(),
+                     size.height());
 }
 
 } // namespace vestra

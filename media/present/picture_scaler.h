@@ -19,8 +19,10 @@ QSize fit_size(QSize picture, QSize box);
 // Turns decoded pictures into screen-ready images, scaled to the largest size
 // that fits the box with the picture's aspect ratio. The planar 4:2:0, 4:2:2
 // and 4:4:4 pictures our decoders give are resized in YUV and converted to
-// RGB by libyuv (BT.601, limited or full range); other formats are converted
-// and scaled in one pass by swscale.
+// RGB by libyuv (BT.601, limited or full range): halved, averaging pixel
+// pairs, while the target is half the size or less, then blended bilinearly,
+// so that no source pixel is passed over. Other formats are converted and
+// scaled in one pass by swscale.
 class PictureScaler
 {
 public:
@@ -45,19 +47,22 @@ private:
         bool full_range = false;
         bool operator==(const Setup &) const = default;
     };
-    // The Y, U and V planes resized to the target, before conversion.
-    struct Plane
+    // A picture's Y, U and V planes on their way to the target size.
+    struct Planes
     {
-        int stride = 0;
-        std::vector<uint8_t> samples;
+        QSize size;
+        int strides[3] = {};
+        std::vector<uint8_t> samples[3];
     };
     bool set_up(const Setup &setup);
+    void allocate(Planes &planes, QSize size) const;
     void convert_planar(const AVFrame &frame, QImage &picture);
 
     Setup setup_;
     const PlanarLayout *planar_ = nullptr; // null: swscale's job
-    Plane resized_[3];
-    SwsContext *other_ = nullptr; // cached for the setup
+    std::vector<Planes> halved_;           // each half the size of the one before
+    Planes resized_;                       // empty when the last halving has the target's size
+    SwsContext *other_ = nullptr;          // cached for the setup
 };
 
 } // namespace vestra

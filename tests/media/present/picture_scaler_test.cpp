@@ -122,11 +122,10 @@ TEST_P(PictureScalerTest, MatchesTheToolsBilinearScalingAtEverySize)
     // Own size; the replayer's view (an odd height); halved, which averages
     // pairs as the tool's area filter does; shrunk almost threefold to an odd
     // width, where the tool smooths colour across the row and we keep it in
-    // pixel pairs as at even widths, and average each pixel's stretch where
-    // the tool weighs it by distance; enlarged to an odd height.
+    // pixel pairs as at even widths; enlarged to an odd height.
     for (const Case c :
          {Case{{}, {352, 288}, "bilinear", 1.0}, Case{{322, 251}, {306, 251}, "bilinear", 2.0},
-          Case{{176, 144}, {176, 144}, "area", 2.0}, Case{{121, 100}, {121, 99}, "bilinear", 9.0},
+          Case{{176, 144}, {176, 144}, "area", 2.0}, Case{{121, 100}, {121, 99}, "bilinear", 8.0},
           Case{{600, 491}, {600, 491}, "bilinear", 2.0}}) {
         const QByteArray want = reference(c.size, QString::fromLatin1(c.filter));
         ASSERT_EQ(want.size(), qsizetype(c.size.width()) * c.size.height() * 4);

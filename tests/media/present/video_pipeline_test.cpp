@@ -21,10 +21,10 @@ QByteArray tool_picture(const QTemporaryDir &dir, const QString &size, const QSt
                         const QString &format, const QString &file)
 {
     const QString path = dir.filePath(file);
-    const auto run = run_tool(u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s,
-                                            u"lavfi"_s, u"-i"_s, u"testsrc2=s="_s + size + u":r=1"_s,
-                                            u"-frames:v"_s, u"1"_s, u"-c:v"_s, encoder, u"-f"_s,
-                                            format, path});
+    const auto run =
+        run_tool(u"ffmpeg"_s, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s,
+                               u"-i"_s, u"testsrc2=s="_s + size + u":r=1"_s, u"-frames:v"_s, u"1"_s,
+                               u"-c:v"_s, encoder, u"-f"_s, format, path});
     return run.exit_code == 0 ? read_bytes(path) : QByteArray();
 }
 

@@ -101,18 +101,17 @@ struct Case
 // even slope, so each target pixel has the luma of the point it stands for.
 TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStand)
 {
-    // The limits allow for rounding (2 levels) and, shrinking to half or
-    // less, for libyuv's box averages, which round down and span whole source
-    // pixels (2 levels more at most); an exact doubling places its pixels
-    // half a step off the corner rule (a level).
+    // The limits allow for rounding (2 levels) and, where rows of odd width
+    // are halved, the last sample's shift of up to a source pixel per halving;
+    // an exact doubling places its pixels half a step off the corner rule.
     const Case cases[] = {
-        {yuv420, {704, 480}, 0, {322, 251}, {322, 219}, 4.5},
-        {yuv420, {704, 480}, 32, {206, 140}, {205, 140}, 4.5},
+        {yuv420, {704, 480}, 0, {322, 251}, {322, 219}, 3.0},
+        {yuv420, {704, 480}, 32, {206, 140}, {205, 140}, 3.0},
         {yuv420, {704, 480}, 0, {}, {704, 480}, 2.5},
         {yuvj420, {35, 23}, 5, {}, {35, 23}, 2.5},
         {yuvj420, {35, 23}, 5, {70, 70}, {70, 46}, 3.5},
-        {yuv422, {101, 57}, 3, {33, 33}, {33, 18}, 6.5},
-        {yuvj444, {64, 48}, 1, {17, 100}, {17, 12}, 4.5},
+        {yuv422, {101, 57}, 3, {33, 33}, {33, 18}, 6.0},
+        {yuvj444, {64, 48}, 1, {17, 100}, {17, 12}, 3.0},
         {yuv411, {99, 41}, 7, {50, 50}, {50, 20}, 4.0},
         {yuv420, {37, 29}, 2, {1, 1}, {1, 1}, 8.0},
         {yuvj444, {3, 2}, 0, {9, 9}, {9, 6}, 3.0},
@@ -147,8 +146,8 @@ TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStand)
             for (int x = 0; x < c.size.width(); ++x) {
                 double want[3];
                 expected_rgb(
-                    luma(position(x, width, c.size.width()), position(y, height, c.size.height())), u,
-                    v, c.layout.full_range, want);
+                    luma(position(x, width, c.size.width()), position(y, height, c.size.height())),
+                    u, v, c.layout.full_range, want);
                 const int got[] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
                 for (int k = 0; k < 3; ++k)
                     worst = std::max(worst, std::abs(got[k] - want[k]));
@@ -165,10 +164,10 @@ TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStand)
 TEST(YuvFrameScaling, AScalerUsedAgainGivesWhatAFreshOneGives)
 {
     const Case cases[] = {
-        {yuv420, {704, 480}, 0, {322, 251}, {}, 0},  {yuv420, {704, 480}, 16, {206, 140}, {}, 0},
-        {yuvj420, {704, 480}, 0, {}, {}, 0},         {yuv420, {67, 45}, 9, {131, 200}, {}, 0},
-        {yuv422, {200, 33}, 3, {41, 41}, {}, 0},     {yuvj444, {97, 61}, 0, {96, 61}, {}, 0},
-        {yuv411, {123, 17}, 5, {77, 77}, {}, 0},     {yuv420, {37, 29}, 2, {1, 1}, {}, 0},
+        {yuv420, {704, 480}, 0, {322, 251}, {}, 0}, {yuv420, {704, 480}, 16, {206, 140}, {}, 0},
+        {yuvj420, {704, 480}, 0, {}, {}, 0},        {yuv420, {67, 45}, 9, {131, 200}, {}, 0},
+        {yuv422, {200, 33}, 3, {41, 41}, {}, 0},    {yuvj444, {97, 61}, 0, {96, 61}, {}, 0},
+        {yuv411, {123, 17}, 5, {77, 77}, {}, 0},    {yuv420, {37, 29}, 2, {1, 1}, {}, 0},
         {yuvj420, {2, 2}, 1, {33, 33}, {}, 0},
     };
     std::mt19937 random(15);
