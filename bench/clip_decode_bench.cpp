@@ -5,6 +5,7 @@
 #include "bench/bench_clip.h"
 #include "media/clip/clip_reader.h"
 #include "media/decode/video_decoder.h"
+#include "media/present/picture_scaler.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -27,10 +28,11 @@ qint64 decode_clip(const QString &path, int threads, bool to_image, BestTimes &t
     if (!reader.open(path, 0))
         return -1;
     VideoDecoder decoder("mp4v", threads);
+    PictureScaler own_size;
     qint64 checksum = 0;
     while (auto packet = reader.next_packet()) {
         if (decoder.decode(packet->header, packet->payload()) > 0 && to_image)
-            checksum += decoder.image().pixel(0, 0) & 1;
+            checksum += own_size.scale(*decoder.frame(), QSize()).pixel(0, 0) & 1;
     }
     decoder.flush();
     times.take(seconds_since(start), cpu_seconds() - cpu_start);

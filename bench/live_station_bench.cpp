@@ -4,8 +4,12 @@
 // streams are camera-like: the servers loop ten seconds of moving test
 // pictures that the ffmpeg tool encoded (mp4v, a key frame a second; the
 // live door at 2 Mbit/s, the others at 384 kbit/s). The reference is the
-// ffmpeg tool decoding, with one thread, the live door's stream as received
-// in the same run. The live picture and the stills are painted at the panel's
+// same job done the way a per-camera recorder would do it: one `ffmpeg -re
+// -c copy` per door writing its camera's stream to disk and one `ffmpeg
+// -threads 1` decoding the live door's, for the same seconds, their processor
+// time summed. Beside it, for comparison with earlier figures, the ffmpeg
+// tool decoding alone, with one thread, the live door's stream as received in
+// the same run. The live picture and the stills are painted at the panel's
 // sizes, as the station shows them. Prints figures; never a pass/fail test.
 //   live_station_bench [SECONDS] [WIDTHxHEIGHT] [RATE]
 //   (default 60 s; the live door 704x480 at 25/s; the others 352x240 at 10/s)
@@ -13,7 +17,7 @@
 #include "doorparams/door_parameters.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "station/door_capture.h"
 
 #include <QApplication>
@@ -94,6 +98,47 @@ std::pair<double, double> user_and_system_seconds()
         return double(time.tv_sec) + time.tv_usec / 1e6;
     };
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+double seconds_of(const timeval &time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// Processor time of the children that have ended and been waited for.
+double children_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+// The per-camera recorder: one ffmpeg per door copying its camera's stream to
+// disk at the stream's own pace, and one decoding the live door's, all at
+// once for the given seconds. Their processor time summed; -1 when one failed.
+double recorder_seconds(const std::vector<QString> &sources, int seconds, const QTemporaryDir &dir)
+{
+    const auto paced = [seconds](const QString &source) {
+        return QStringList{u"-v"_s, u"error"_s, u"-re"_s, u"-stream_loop"_s,       u"-1"_s,
+                           u"-i"_s, source,     u"-t"_s,  QString::number(seconds)};
+    };
+    std::vector<std::unique_ptr<QProcess>> tools;
+    const double before = children_seconds();
+    for (size_t i = 0; i < sources.size(); ++i) {
+        tools.push_back(std::make_unique<QProcess>());
+        tools.back()->start(u"ffmpeg"_s,
+                            paced(sources[i])
+                                + QStringList{u"-c"_s, u"copy"_s, u"-f"_s, u"m4v"_s, u"-y"_s,
+                                              dir.filePath(u"recorded%1.m4v"_s.arg(i))});
+    }
+    tools.push_back(std::make_unique<QProcess>());
+    tools.back()->start(u"ffmpeg"_s, QStringList{u"-threads"_s, u"1"_s} + paced(sources.front())
+                                         + QStringList{u"-f"_s, u"null"_s, u"-"_s});
+    bool done = true;
+    for (const auto &tool : tools)
+        done = tool->waitForFinished(seconds * 1000 + 60000)
+               && tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0 && done;
+    return done ? children_seconds() - before : -1;
 }
 
 void run_for(int ms)
@@ -249,5 +294,18 @@ int main(int argc, char **argv)
                 qint64(elementary_size), double(elementary_size) * 8 / station_wall / 1000,
                 ffmpeg_cpu);
     std::printf("ratio station / ffmpeg processor time: %.2f\n", station_cpu / ffmpeg_cpu);
+
+    std::vector<QString> sources{live_clip};
+    sources.resize(doors, other_clip);
+    const double recorder = recorder_seconds(sources, seconds, dir);
+    if (recorder < 0) {
+        std::printf("per-camera recorder: could not run\n");
+        return 0;
+    }
+    std::printf("per-camera recorder (%d x ffmpeg -re -c copy to disk, 1 x ffmpeg -threads 1 "
+                "decoding the live door, %d s): %.2f s processor time\n",
+                doors, seconds, recorder);
+    std::printf("ratio station / per-camera recorder processor time: %.2f (goal: 0.5 or less)\n",
+                station_cpu / recorder);
     return 0;
 }

@@ -1,10 +1,10 @@
 // Turning one decoded 704x480 picture into screen-ready RGB at the sizes the
-// replayer and the live panel show: our scaler in each form of its row
-// operations against swscale doing the same job (bilinear, BT.601) in the
-// same run. Prints figures; never a pass/fail test.
+// replayer and the live panel show: our scaler (libyuv) against swscale
+// doing the same job (bilinear, BT.601) in the same run. Prints figures;
+// never a pass/fail test.
 //   picture_scaler_bench [PICTURES]   (default 2000 a size)
 #include "bench/bench_clip.h"
-#include "media/playback/picture_scaler.h"
+#include "media/present/picture_scaler.h"
 
 #include <QProcess>
 
@@ -70,9 +70,9 @@ template <typename Job> double per_picture(int pictures, Job job)
     return best;
 }
 
-double ours(const AVFrame &frame, QSize size, KernelPath path, int pictures)
+double ours(const AVFrame &frame, QSize size, int pictures)
 {
-    PictureScaler scaler(path);
+    PictureScaler scaler;
     QImage picture;
     return per_picture(pictures, [&] { scaler.scale_into(frame, size, picture); });
 }
@@ -108,20 +108,12 @@ int main(int argc, char **argv)
     }
     std::printf("%d pictures of 704x480 yuv420p a size; processor us a picture, best of 3\n",
                 pictures);
-    std::printf("%-10s %12s", "size", "swscale");
-    const std::vector<KernelPath> paths = supported_kernel_paths();
-    for (const KernelPath path : paths)
-        std::printf(" %12s", kernel_path_name(path));
-    std::printf("   ours (fastest) / swscale\n");
+    std::printf("%-10s %12s %12s %12s\n", "size", "swscale", "ours", "ours/swscale");
     for (const QSize size : {QSize(322, 219), QSize(206, 140), QSize(width, height)}) {
         const double reference = swscale(*frame, size, pictures);
-        std::printf("%4dx%-5d %12.1f", size.width(), size.height(), reference);
-        double fastest = 0;
-        for (const KernelPath path : paths) {
-            fastest = ours(*frame, size, path, pictures);
-            std::printf(" %12.1f", fastest);
-        }
-        std::printf("   %.3f\n", fastest / reference);
+        const double own = ours(*frame, size, pictures);
+        std::printf("%4dx%-5d %12.1f %12.1f %12.3f\n", size.width(), size.height(), reference, own,
+                    own / reference);
     }
     av_frame_free(&frame);
     return 0;

@@ -5,7 +5,7 @@
 //   playback_bench [SECONDS] [WIDTHxHEIGHT]   (default 60 704x480, 25 pictures/s)
 #include "bench/bench_clip.h"
 #include "media/playback/playback_ctrl.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -73,6 +73,8 @@ endfunction()
 
 # Dependencies point from programs to logic; a logic library that reaches
 # Qt::Widgets, directly or through another library, fails the configuration.
+# So do the live view and the station's logic libraries reaching AVI export:
+# they present and record video, they never convert it.
 function(vestra_check_logic_libraries)
   get_property(libs GLOBAL PROPERTY VESTRA_LOGIC_LIBRARIES)
   foreach(lib IN LISTS libs)
@@ -81,6 +83,9 @@ function(vestra_check_logic_libraries)
     foreach(dep IN LISTS reached)
       if(dep MATCHES "^Qt[0-9]*::Widgets$")
         message(FATAL_ERROR "${lib} is a logic library but links ${dep}")
+      endif()
+      if(lib MATCHES "^vestra_(live|station.*)$" AND dep STREQUAL "vestra_avi_export")
+        message(FATAL_ERROR "${lib} shows or records video but links ${dep}")
       endif()
     endforeach()
   endforeach()

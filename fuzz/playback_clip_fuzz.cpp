@@ -1,5 +1,5 @@
 #include "media/playback/playback_ctrl.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build git pkg-config clang clang-format-14 libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libyuv-dev
   libcurl4-openssl-dev
   # tests, and the install test's menu entry check
   googletest libgtest-dev libgmock-dev desktop-file-utils

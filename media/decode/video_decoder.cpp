@@ -1,10 +1,7 @@
 #include "media/decode/video_decoder.h"
 
 #include "media/decode/ffmpeg_util.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "media/decode/video_codecs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,20 +9,6 @@ extern "C" {
 using namespace Qt::StringLiterals;
 
 namespace vestra {
-namespace {
-
-AVCodecID video_codec_id(QByteArrayView tag)
-{
-    if (tag == "mp4v")
-        return AV_CODEC_ID_MPEG4;
-    if (tag == "h263")
-        return AV_CODEC_ID_H263;
-    if (tag == "jpeg")
-        return AV_CODEC_ID_MJPEG;
-    return AV_CODEC_ID_NONE;
-}
-
-} // namespace
 
 struct VideoDecoder::Private
 {
@@ -36,16 +19,11 @@ struct VideoDecoder::Private
     // The payload's padded copy, reused while the decoder holds no reference to it.
     AVBufferRef *payload = nullptr;
     QString error;
-    SwsContext *scaler = nullptr; // kept while the picture size stays
     bool waiting_for_key = true;
     bool have_frame = false;
     qint64 pictures = 0;
 
-    ~Private()
-    {
-        sws_freeContext(scaler);
-        av_buffer_unref(&payload);
-    }
+    ~Private() { av_buffer_unref(&payload); }
 
     // FFmpeg reads ahead of the data for speed, so the copy carries zeroed padding.
     bool fill_packet(QByteArrayView bytes)
@@ -160,23 +138,6 @@ const AVFrame *VideoDecoder::frame() const
 qint64 VideoDecoder::pictures() const
 {
     return d_->pictures;
-}
-
-QImage VideoDecoder::image() const
-{
-    const AVFrame *source = frame();
-    if (!source)
-        return {};
-    QImage image(source->width, source->height, QImage::Format_RGB32);
-    d_->scaler = sws_getCachedContext(d_->scaler, source->width, source->height,
-                                      AVPixelFormat(source->format), source->width, source->height,
-                                      AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d_->scaler)
-        return {};
-    uint8_t *planes[] = {image.bits()};
-    const int strides[] = {int(image.bytesPerLine())};
-    sws_scale(d_->scaler, source->data, source->linesize, 0, source->height, planes, strides);
-    return image;
 }
 
 } // namespace vestra

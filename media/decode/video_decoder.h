@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 
 #include "media/clip/clip_format.h"
@@ -11,8 +10,9 @@ struct AVFrame;
 
 namespace vestra {
 
-// Decodes the video packets of a clip (mp4v, h263, jpeg) to pictures.
-// Decoding starts at a key frame: frames before the first one are skipped.
+// Decodes the video packets of a clip (mp4v, h263, jpeg) to pictures, which
+// VideoPipeline turns into images. Decoding starts at a key frame: frames
+// before the first one are skipped.
 class VideoDecoder
 {
 public:
@@ -33,9 +33,8 @@ public:
     // After a seek: forget the pictures held and wait for a key frame again.
     void reset();
 
+    // The latest picture; null before the first one.
     const AVFrame *frame() const;
-    // The latest picture as an image; null before the first one.
-    QImage image() const;
     qint64 pictures() const;
 
 private:

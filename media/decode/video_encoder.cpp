@@ -1,6 +1,7 @@
 #include "media/decode/video_encoder.h"
 
 #include "media/decode/ffmpeg_util.h"
+#include "media/decode/video_codecs.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -25,10 +26,7 @@ struct VideoEncoder::Private
 VideoEncoder::VideoEncoder(QByteArrayView codec_tag, QSize size, int rate, int key_interval)
     : d_(std::make_unique<Private>())
 {
-    const AVCodecID id = codec_tag == "mp4v"   ? AV_CODEC_ID_MPEG4
-                         : codec_tag == "h263" ? AV_CODEC_ID_H263
-                         : codec_tag == "jpeg" ? AV_CODEC_ID_MJPEG
-                                               : AV_CODEC_ID_NONE;
+    const AVCodecID id = video_codec_id(codec_tag);
     const AVCodec *codec = avcodec_find_encoder(id);
     if (!codec) {
         d_->error = u"no video encoder for \"%1\""_s.arg(QString::fromLatin1(codec_tag));

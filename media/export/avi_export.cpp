@@ -2,6 +2,7 @@
 
 #include "media/clip/clip_sequence.h"
 #include "media/decode/ffmpeg_util.h"
+#include "media/decode/video_codecs.h"
 #include "media/decode/video_decoder.h"
 #include "media/export/avi_audio.h"
 #include "media/export/export_clock.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -33,15 +35,6 @@ constexpr int kMaxRate = 60;
 bool is_video(const SequencedPacket &read)
 {
     return read.packet.header.stream == StreamKind::video;
-}
-
-AVCodecID copy_codec_id(QByteArrayView tag)
-{
-    if (tag == "mp4v")
-        return AV_CODEC_ID_MPEG4;
-    if (tag == "h263")
-        return AV_CODEC_ID_H263;
-    return AV_CODEC_ID_MJPEG;
 }
 
 // The rate the frames were taken at: the middle one of the gaps between them,
@@ -293,7 +286,7 @@ bool AviExport::Private::open_output()
     if (encoder_name.isEmpty()) {
         AVCodecParameters *parameters = stream->codecpar;
         parameters->codec_type = AVMEDIA_TYPE_VIDEO;
-        parameters->codec_id = copy_codec_id(codec);
+        parameters->codec_id = video_codec_id(codec);
         parameters->width = size.width();
         parameters->height = size.height();
         parameters->format = codec == "jpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;

@@ -3,7 +3,6 @@
 #include "common/atomic_save.h"
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
-#include "media/decode/video_decoder.h"
 #include "media/live/http_answer.h"
 #include "media/live/talk_sender.h"
 #include "media/recdb/location_writer.h"
@@ -97,8 +96,7 @@ void LiveVideoCtrl::drop_stream()
     if (writer_)
         writer_->stop();
     record_waiting_for_key_ = true;
-    if (video_)
-        video_->reset();
+    video_.restart();
 }
 
 void LiveVideoCtrl::fail()
@@ -210,11 +208,7 @@ void LiveVideoCtrl::decode(const ClipPacket &packet)
 {
     const PacketHeader &header = packet.header;
     if (header.stream == StreamKind::video && live_view_) {
-        if (!video_ || video_tag_ != header.codec) {
-            video_ = std::make_unique<VideoDecoder>(header.codec);
-            video_tag_ = header.codec;
-        }
-        if (video_->decode(header, packet.payload()) > 0) {
+        if (video_.decode(header, packet.payload()) > 0) {
             picture_stale_ = view_picture_stale_ = true;
             picture_decoded_ms_ = current_msecs_since_epoch();
             ++pictures_;
@@ -239,7 +233,7 @@ void LiveVideoCtrl::set_live_view(bool on)
     if (!on) {
         picture();
         view_picture();
-        video_.reset();
+        video_.close();
     }
 }
 
@@ -252,8 +246,8 @@ std::optional<qint64> LiveVideoCtrl::picture_age_ms() const
 
 const QImage &LiveVideoCtrl::picture() const
 {
-    if (picture_stale_ && video_) {
-        picture_ = video_->image();
+    if (picture_stale_) {
+        picture_ = video_.snapshot();
         picture_stale_ = false;
     }
     return picture_;
@@ -261,9 +255,9 @@ const QImage &LiveVideoCtrl::picture() const
 
 const QImage &LiveVideoCtrl::view_picture() const
 {
-    if (view_picture_stale_ && video_ && video_->frame()) {
+    if (view_picture_stale_ && video_.has_picture()) {
         // Into the same picture every frame: a fresh one per frame costs page faults.
-        scaler_.scale_into(*video_->frame(), view_size_, view_picture_);
+        video_.present(view_size_, view_picture_);
         view_picture_stale_ = false;
     }
     return view_picture_;
@@ -274,7 +268,7 @@ void LiveVideoCtrl::set_view_size(QSize size)
     if (size == view_size_)
         return;
     view_size_ = size;
-    view_picture_stale_ = video_ && video_->frame();
+    view_picture_stale_ = video_.has_picture();
 }
 
 void LiveVideoCtrl::set_audio_off(bool off)

@@ -2,8 +2,8 @@
 
 #include "media/clip/clip_stream.h"
 #include "media/live/audio_input.h"
-#include "media/playback/audio_output.h"
-#include "media/playback/picture_scaler.h"
+#include "media/present/audio_output.h"
+#include "media/present/video_pipeline.h"
 
 #include <QImage>
 #include <QObject>
@@ -19,7 +19,6 @@ namespace vestra {
 class AudioDecoder;
 class LocationWriter;
 class TalkSender;
-class VideoDecoder;
 
 // The live-video control of a door: connects to the video server's live
 // stream, decodes and shows it while live_view is on, raises the stream's
@@ -209,15 +208,13 @@ private:
     std::array<std::optional<MotionWindow>, motion_window_count> motion_;
 
     // decoding
-    std::unique_ptr<VideoDecoder> video_;
-    QByteArray video_tag_;
+    mutable VideoPipeline video_;
     std::unique_ptr<AudioDecoder> sound_;
     QByteArray sound_tag_;
     mutable QImage picture_;
     mutable bool picture_stale_ = false; // the decoder holds a newer picture
     mutable QImage view_picture_;
     mutable bool view_picture_stale_ = false;
-    mutable PictureScaler scaler_;
     QSize view_size_;
     qint64 pictures_ = 0;
     std::optional<qint64> picture_decoded_ms_;

@@ -3,7 +3,6 @@
 #include "common/atomic_save.h"
 #include "common/clock.h"
 #include "media/decode/audio_decoder.h"
-#include "media/decode/video_decoder.h"
 #include "media/export/avi_export.h"
 #include "media/playback/period_source.h"
 
@@ -67,7 +66,7 @@ int PlaybackCtrl::PlayFileName(const QString &path)
 void PlaybackCtrl::close_media()
 {
     source_.reset(); // closes the file
-    video_.reset();
+    video_.close();
     sound_.reset();
     pending_ = false;
     picture_ = QImage();
@@ -79,8 +78,7 @@ void PlaybackCtrl::rewind()
 {
     source_->rewind();
     pending_ = false;
-    if (video_)
-        video_->reset();
+    video_.restart();
     position_ms_ = source_->start_ms();
 }
 
@@ -287,10 +285,9 @@ int PlaybackCtrl::SaveSnapshot(int format, const QString &path)
 {
     if (format != ePicFmtJpeg)
         return playback_result::bad_value;
-    if (picture_.isNull() || !video_ || !video_->frame())
+    if (picture_.isNull() || !video_.has_picture())
         return playback_result::no_picture;
-    PictureScaler own_size;
-    const QImage picture = own_size.scale(*video_->frame(), QSize());
+    const QImage picture = video_.snapshot();
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -359,11 +356,7 @@ bool PlaybackCtrl::decode(const TimedPacket &packet, bool sound)
 {
     const PacketHeader &header = packet.packet.header;
     if (header.stream == StreamKind::video) {
-        if (!video_ || header.codec != video_tag_) {
-            video_ = std::make_unique<VideoDecoder>(header.codec);
-            video_tag_ = header.codec;
-        }
-        if (video_->decode(header, packet.packet.payload()) == 0)
+        if (video_.decode(header, packet.packet.payload()) == 0)
             return false;
         picture_time_ms_ = packet.time_ms;
         return true;
@@ -381,9 +374,9 @@ bool PlaybackCtrl::decode(const TimedPacket &packet, bool sound)
 
 void PlaybackCtrl::present()
 {
-    if (!video_ || !video_->frame())
+    if (!video_.has_picture())
         return;
-    scaler_.scale_into(*video_->frame(), view_size_, picture_);
+    video_.present(view_size_, picture_);
     ++pictures_shown_;
     emit picture_changed();
 }
@@ -391,8 +384,8 @@ void PlaybackCtrl::present()
 void PlaybackCtrl::set_view_size(QSize size)
 {
     view_size_ = size;
-    if (video_ && video_->frame()) {
-        scaler_.scale_into(*video_->frame(), view_size_, picture_);
+    if (video_.has_picture()) {
+        video_.present(view_size_, picture_);
         emit picture_changed();
     }
 }
@@ -454,8 +447,7 @@ int PlaybackCtrl::seek_to_ms(qint64 time_ms)
     const qint64 target = std::clamp(time_ms, source_->start_ms(), source_->end_ms());
     source_->seek(target);
     pending_ = false;
-    if (video_)
-        video_->reset();
+    video_.restart();
     audio_->stop();
     bool new_picture = false;
     while ((pending_ = source_->next(packet_)) && packet_.time_ms <= target) {

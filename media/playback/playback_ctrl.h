@@ -1,11 +1,11 @@
 #pragma once
 
-#include "media/playback/audio_output.h"
 #include "media/playback/matched_events.h"
 #include "media/playback/media_map.h"
 #include "media/playback/packet_source.h"
-#include "media/playback/picture_scaler.h"
 #include "media/playback/recording_browser.h"
+#include "media/present/audio_output.h"
+#include "media/present/video_pipeline.h"
 
 #include <QImage>
 #include <QObject>
@@ -20,7 +20,6 @@ namespace vestra {
 class AudioDecoder;
 class AviExport;
 struct AviEncoder;
-class VideoDecoder;
 
 // Results of the control's operations; docs/playback-control.md lists them.
 namespace playback_result {
@@ -256,11 +255,9 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     RecordingBrowser browser_;
     std::unique_ptr<PacketSource> source_;
-    std::unique_ptr<VideoDecoder> video_;
+    VideoPipeline video_;
     std::unique_ptr<AudioDecoder> sound_;
-    QByteArray video_tag_;
     QByteArray sound_tag_;
-    PictureScaler scaler_;
     QTimer timer_;
     // Read but not yet due while pending_; its memory serves the next packet.
     TimedPacket packet_;

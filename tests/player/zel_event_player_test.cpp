@@ -1,6 +1,6 @@
 #include "common/clock.h"
 #include "common/twips.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "media/recdb/location_writer.h"
 #include "player/dialog.h"
 #include "player/zel_event_player.h"

@@ -1,6 +1,6 @@
 #include "common/clock.h"
 #include "common/twips.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "replay/replay.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/support/files.h"

@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "media/clip/clip_reader.h"
 #include "media/live/live_video_ctrl.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "media/recdb/period_files.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"

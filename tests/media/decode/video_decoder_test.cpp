@@ -1,5 +1,7 @@
 #include "media/decode/video_decoder.h"
 #include "media/decode/video_encoder.h"
+#include "media/present/picture_scaler.h"
+#include "tests/media/decode/video_header.h"
 #include "tests/support/files.h"
 #include "tests/support/tool_run.h"
 
@@ -17,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace vestra {
 namespace {
 
+using testing::video_header;
+
 // Left half red, right half blue, a white bar moving down with the picture number.
 QImage test_picture(QSize size, int number)
 {
@@ -26,15 +30,6 @@ QImage test_picture(QSize size, int number)
     painter.fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), Qt::blue);
     painter.fillRect(0, (number * 4) % size.height(), size.width(), 4, Qt::white);
     return picture;
-}
-
-PacketHeader video_header(const char *tag, bool key)
-{
-    PacketHeader header;
-    header.codec = tag;
-    header.stream = StreamKind::video;
-    header.frame_type = key ? 0 : 1;
-    return header;
 }
 
 bool near(QRgb a, QColor b)
@@ -73,7 +68,7 @@ TEST_P(VideoRoundTrip, DecodesFromTheFirstKeyFrameOn)
     EXPECT_EQ(decoder.pictures(), pictures - start);
     EXPECT_TRUE(decoder.error().isEmpty()) << qPrintable(decoder.error());
 
-    const QImage image = decoder.image();
+    const QImage image = PictureScaler().scale(*decoder.frame(), QSize());
     ASSERT_EQ(image.size(), size);
     EXPECT_TRUE(near(image.pixel(size.width() / 4, size.height() / 2 + 10), Qt::red));
     EXPECT_TRUE(near(image.pixel(size.width() * 3 / 4, size.height() / 2 + 10), Qt::blue));
@@ -195,7 +190,7 @@ TEST(VideoDecoder, UnknownCodecIsNotOpen)
     EXPECT_FALSE(decoder.is_open());
     EXPECT_FALSE(decoder.error().isEmpty());
     EXPECT_EQ(decoder.decode(video_header("avc1", true), "data"), 0);
-    EXPECT_TRUE(decoder.image().isNull());
+    EXPECT_EQ(decoder.frame(), nullptr);
 }
 
 } // namespace

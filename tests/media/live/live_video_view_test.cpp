@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "media/live/live_video_ctrl.h"
 #include "media/live/live_video_view.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "sim/videoserver/video_server_simulator.h"
 
 #include <QSignalSpy>

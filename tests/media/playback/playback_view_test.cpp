@@ -1,7 +1,7 @@
 #include "common/clock.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/playback/playback_view.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "tests/media/playback/test_clips.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "media/playback/playback_ctrl.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 
 #include <QTemporaryDir>
 

@@ -16,12 +16,23 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 using namespace Qt::StringLiterals;
 
 namespace vestra {
 namespace {
 
 constexpr int wait_ms = 10000; // only reached when something is broken
+
+// The latest decoded picture's size; empty before the first.
+QSize picture_size(const VideoDecoder &decoder)
+{
+    const AVFrame *frame = decoder.frame();
+    return frame ? QSize(frame->width, frame->height) : QSize();
+}
 
 // A plain HTTP client over loopback that keeps the raw answer.
 class Client
@@ -149,7 +160,7 @@ TEST_F(VideoServerTest, RecordedStreamDecodesFrameForFrame)
         ++index;
     }
     EXPECT_EQ(index, 10);
-    EXPECT_EQ(decoder.image().size(), QSize(176, 144));
+    EXPECT_EQ(picture_size(decoder), QSize(176, 144));
     EXPECT_TRUE(decoder.error().isEmpty()) << qPrintable(decoder.error());
 
     // The ffmpeg tool takes the extracted elementary stream without a complaint.
@@ -222,7 +233,7 @@ TEST_F(VideoServerTest, SourceFileFramesLoopAndEachKeyFrameDecodesAlone)
             VideoDecoder decoder("mp4v");
             for (std::size_t i = start; i < packets.size(); ++i)
                 EXPECT_EQ(decoder.decode(packets[i].header, packets[i].payload()), 1) << i;
-            EXPECT_EQ(decoder.image().size(), QSize(176, 144));
+            EXPECT_EQ(picture_size(decoder), QSize(176, 144));
         }
     }
 
@@ -312,7 +323,7 @@ TEST_F(VideoServerTest, StillPictureAndDigitalOutput)
     jpeg.codec = "jpeg";
     VideoDecoder decoder("jpeg");
     EXPECT_EQ(decoder.decode(jpeg, still.body()), 1);
-    EXPECT_EQ(decoder.image().size(), QSize(160, 120));
+    EXPECT_EQ(picture_size(decoder), QSize(160, 120));
 
     QSignalSpy changes(server, &VideoServer::output_changed);
     EXPECT_FALSE(server->output(1));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/playback/audio_output.h"
+#include "media/present/audio_output.h"
 
 namespace vestra {
 

@@ -1,4 +1,4 @@
-#include "media/playback/audio_output.h"
+#include "media/present/audio_output.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,8 +1,8 @@
 // Pictures built here byte by byte, in every planar layout and both ranges,
-// at awkward sizes and with padded rows: each form of the row operations
-// must agree with what bilinear scaling of a known picture gives, and all
-// forms must give the same bytes.
-#include "media/playback/picture_scaler.h"
+// at awkward sizes and with padded rows: the scaler must agree with what
+// bilinear scaling of a known picture gives, and a scaler used again must
+// give what a fresh one gives.
+#include "media/present/picture_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 extern "C" {
@@ -77,9 +76,14 @@ void expected_rgb(double y, double u, double v, bool full_range, double rgb[3])
     rgb[2] = std::clamp(luma + 1.772 * cu, 0.0, 255.0);
 }
 
-// Where the centre of target sample d falls in the source, kept inside it.
-double centre(int d, int src, int dst)
+// Where target sample d stands in the source. Shrinking, pixel centres fall
+// on the centres of the stretches they stand for (kept inside the picture);
+// enlarging, libyuv lays the corner pixels on the corners and spreads the
+// rest evenly between them.
+double position(int d, int src, int dst)
 {
+    if (dst > src)
+        return double(d) * (src - 1) / (dst - 1);
     return std::clamp((d + 0.5) * src / dst - 0.5, 0.0, double(src - 1));
 }
 
@@ -95,16 +99,17 @@ struct Case
 
 // Luma rising evenly across and down, colour flat: bilinear scaling keeps an
 // even slope, so each target pixel has the luma of the point it stands for.
-TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStandInEveryForm)
+TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStand)
 {
     // The limits allow for rounding (2 levels) and, where rows of odd width
-    // are halved, the last sample's shift of up to a source pixel per halving.
+    // are halved, the last sample's shift of up to a source pixel per halving;
+    // an exact doubling places its pixels half a step off the corner rule.
     const Case cases[] = {
         {yuv420, {704, 480}, 0, {322, 251}, {322, 219}, 3.0},
         {yuv420, {704, 480}, 32, {206, 140}, {205, 140}, 3.0},
         {yuv420, {704, 480}, 0, {}, {704, 480}, 2.5},
         {yuvj420, {35, 23}, 5, {}, {35, 23}, 2.5},
-        {yuvj420, {35, 23}, 5, {70, 70}, {70, 46}, 3.0},
+        {yuvj420, {35, 23}, 5, {70, 70}, {70, 46}, 3.5},
         {yuv422, {101, 57}, 3, {33, 33}, {33, 18}, 6.0},
         {yuvj444, {64, 48}, 1, {17, 100}, {17, 12}, 3.0},
         {yuv411, {99, 41}, 7, {50, 50}, {50, 20}, 4.0},
@@ -130,55 +135,45 @@ TEST(YuvFrameScaling, EvenSlopesLandWhereTheirPixelsStandInEveryForm)
                 for (int x = 0; x < source.widths[p]; ++x)
                     source.at(p, x, y) = uint8_t(p == 1 ? u : v);
 
-        for (const KernelPath path : supported_kernel_paths()) {
-            SCOPED_TRACE(testing::Message()
-                         << kernel_path_name(path) << " " << width << "x" << height << " into "
-                         << c.box.width() << "x" << c.box.height());
-            PictureScaler scaler(path);
-            const QImage picture = scaler.scale(*source.frame, c.box);
-            ASSERT_EQ(picture.size(), c.size);
-            double worst = 0;
-            for (int y = 0; y < c.size.height(); ++y) {
-                const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-                for (int x = 0; x < c.size.width(); ++x) {
-                    double want[3];
-                    expected_rgb(
-                        luma(centre(x, width, c.size.width()), centre(y, height, c.size.height())),
-                        u, v, c.layout.full_range, want);
-                    const int got[] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
-                    for (int k = 0; k < 3; ++k)
-                        worst = std::max(worst, std::abs(got[k] - want[k]));
-                    ASSERT_EQ(qAlpha(line[x]), 255);
-                }
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " into " << c.box.width()
+                                        << "x" << c.box.height());
+        PictureScaler scaler;
+        const QImage picture = scaler.scale(*source.frame, c.box);
+        ASSERT_EQ(picture.size(), c.size);
+        double worst = 0;
+        for (int y = 0; y < c.size.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < c.size.width(); ++x) {
+                double want[3];
+                expected_rgb(
+                    luma(position(x, width, c.size.width()), position(y, height, c.size.height())),
+                    u, v, c.layout.full_range, want);
+                const int got[] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(got[k] - want[k]));
+                ASSERT_EQ(qAlpha(line[x]), 255);
             }
-            EXPECT_LE(worst, c.limit);
         }
+        EXPECT_LE(worst, c.limit);
     }
 }
 
-class VectorForm : public ::testing::TestWithParam<KernelPath>
-{};
-
-// Noise shows any sample taken from the wrong place: every vector form must
-// give the portable form's bytes, row ends and single pixels included.
-TEST_P(VectorForm, GivesThePortableFormsBytes)
+// Noise shows any sample taken from the wrong place or left from an earlier
+// picture: a scaler that converts picture after picture into the same image
+// must give the bytes a fresh scaler gives, row ends and single pixels included.
+TEST(YuvFrameScaling, AScalerUsedAgainGivesWhatAFreshOneGives)
 {
-    const KernelPath path = GetParam();
-    const std::vector<KernelPath> supported = supported_kernel_paths();
-    if (std::find(supported.begin(), supported.end(), path) == supported.end())
-        GTEST_SKIP() << "this processor or build lacks the " << kernel_path_name(path) << " form";
     const Case cases[] = {
-        {yuv420, {704, 480}, 0, {322, 251}, {}, 0},  {yuv420, {704, 480}, 16, {206, 140}, {}, 0},
-        {yuvj420, {704, 480}, 0, {}, {}, 0},         {yuv420, {67, 45}, 9, {}, {}, 0},
-        {yuv420, {67, 45}, 9, {131, 200}, {}, 0},    {yuv422, {200, 33}, 3, {41, 41}, {}, 0},
-        {yuvj444, {97, 61}, 0, {96, 61}, {}, 0},     {yuvj444, {97, 61}, 0, {}, {}, 0},
-        {yuv411, {123, 17}, 5, {77, 77}, {}, 0},     {yuv411, {123, 17}, 5, {}, {}, 0},
-        {yuv420, {1280, 720}, 0, {100, 100}, {}, 0}, {yuv420, {37, 29}, 2, {1, 1}, {}, 0},
-        {yuvj420, {2, 2}, 1, {33, 33}, {}, 0},       {yuv420, {67, 45}, 9, {30, 30}, {}, 0},
+        {yuv420, {704, 480}, 0, {322, 251}, {}, 0}, {yuv420, {704, 480}, 16, {206, 140}, {}, 0},
+        {yuvj420, {704, 480}, 0, {}, {}, 0},        {yuv420, {67, 45}, 9, {131, 200}, {}, 0},
+        {yuv422, {200, 33}, 3, {41, 41}, {}, 0},    {yuvj444, {97, 61}, 0, {96, 61}, {}, 0},
+        {yuv411, {123, 17}, 5, {77, 77}, {}, 0},    {yuv420, {37, 29}, 2, {1, 1}, {}, 0},
+        {yuvj420, {2, 2}, 1, {33, 33}, {}, 0},
     };
     std::mt19937 random(15);
+    PictureScaler reused;
+    QImage picture;
     for (const Case &c : cases) {
-        // Two pictures, so that nothing of one may stay in the next.
         Frame first(c.layout, c.source.width(), c.source.height(), c.padding);
         Frame next(c.layout, c.source.width(), c.source.height(), c.padding);
         for (Frame *source : {&first, &next})
@@ -186,30 +181,20 @@ TEST_P(VectorForm, GivesThePortableFormsBytes)
                 for (int y = 0; y < source->heights[p]; ++y)
                     for (int x = 0; x < source->widths[p]; ++x)
                         source->at(p, x, y) = uint8_t(random());
-        const QImage want_first = PictureScaler(KernelPath::portable).scale(*first.frame, c.box);
-        const QImage want_next = PictureScaler(KernelPath::portable).scale(*next.frame, c.box);
+        const QImage want_first = PictureScaler().scale(*first.frame, c.box);
+        const QImage want_next = PictureScaler().scale(*next.frame, c.box);
         ASSERT_FALSE(want_first.isNull());
         ASSERT_NE(want_first, want_next);
-        SCOPED_TRACE(testing::Message()
-                     << kernel_path_name(path) << " " << c.source.width() << "x"
-                     << c.source.height() << " into " << c.box.width() << "x" << c.box.height());
-        PictureScaler scaler(path);
-        QImage picture = scaler.scale(*first.frame, c.box);
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height() << " into "
+                                        << c.box.width() << "x" << c.box.height());
+        ASSERT_TRUE(reused.scale_into(*first.frame, c.box, picture));
         EXPECT_EQ(picture, want_first);
-        // Then into the same picture, from tables already built.
-        ASSERT_TRUE(scaler.scale_into(*next.frame, c.box, picture));
+        ASSERT_TRUE(reused.scale_into(*next.frame, c.box, picture));
         EXPECT_EQ(picture, want_next);
-        ASSERT_TRUE(scaler.scale_into(*first.frame, c.box, picture));
+        ASSERT_TRUE(reused.scale_into(*first.frame, c.box, picture));
         EXPECT_EQ(picture, want_first);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(YuvFrameScaling, VectorForm,
-                         ::testing::Values(KernelPath::ssse3, KernelPath::avx2,
-                                           KernelPath::avx512bw),
-                         [](const ::testing::TestParamInfo<KernelPath> &form) {
-                             return std::string(kernel_path_name(form.param));
-                         });
 
 } // namespace
 } // namespace vestra

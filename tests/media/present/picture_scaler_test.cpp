@@ -1,5 +1,5 @@
 #include "media/decode/video_decoder.h"
-#include "media/playback/picture_scaler.h"
+#include "media/present/picture_scaler.h"
 #include "tests/support/files.h"
 #include "tests/support/tool_run.h"
 
@@ -129,15 +129,12 @@ TEST_P(PictureScalerTest, MatchesTheToolsBilinearScalingAtEverySize)
           Case{{600, 491}, {600, 491}, "bilinear", 2.0}}) {
         const QByteArray want = reference(c.size, QString::fromLatin1(c.filter));
         ASSERT_EQ(want.size(), qsizetype(c.size.width()) * c.size.height() * 4);
-        for (const KernelPath form : supported_kernel_paths()) {
-            SCOPED_TRACE(kernel_path_name(form));
-            PictureScaler scaler(form);
-            const QImage picture = scaler.scale(*decoder.frame(), c.box);
-            ASSERT_EQ(picture.size(), c.size) << c.box.width() << "x" << c.box.height();
-            const Difference d = difference(picture, want);
-            EXPECT_LT(d.mean, c.mean_limit) << c.size.width() << "x" << c.size.height();
-            EXPECT_LT(d.worst_edge, 20.0) << c.size.width() << "x" << c.size.height();
-        }
+        PictureScaler scaler;
+        const QImage picture = scaler.scale(*decoder.frame(), c.box);
+        ASSERT_EQ(picture.size(), c.size) << c.box.width() << "x" << c.box.height();
+        const Difference d = difference(picture, want);
+        EXPECT_LT(d.mean, c.mean_limit) << c.size.width() << "x" << c.size.height();
+        EXPECT_LT(d.worst_edge, 20.0) << c.size.width() << "x" << c.size.height();
     }
 }
 
