@@ -127,18 +127,28 @@ int RecordingBrowser::intervals(QList<IntervalRow> &rows) const
     return rows.isEmpty() ? browse_result::nothing_recorded : browse_result::ok;
 }
 
-QStringList RecordingBrowser::limited_files() const
+QList<PeriodFile> RecordingBrowser::limited_period_files() const
 {
-    QStringList files;
+    QList<PeriodFile> files;
     QString error;
     const auto entries = segment_chosen() ? location_->entries(segment_, &error) : std::nullopt;
     if (!entries)
         return files;
     for (const DssEntry &entry : *entries) {
-        if (entry_span(entry) && overlaps(entry_period(entry), limited_))
-            files.append(location_->recorded_file(entry.id));
+        const std::optional<EntrySpan> span = entry_span(entry);
+        const QString path = span ? location_->recorded_file(entry.id) : QString();
+        if (!path.isEmpty() && overlaps(span->period, limited_))
+            files.append({path, span->period});
     }
     return files;
+}
+
+QStringList RecordingBrowser::limited_files() const
+{
+    QStringList paths;
+    for (const PeriodFile &file : limited_period_files())
+        paths.append(file.path);
+    return paths;
 }
 
 void RecordingBrowser::close_location()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/recdb/period_files.h"
 #include "media/recdb/recording_database.h"
 
 #include <QStringList>
@@ -60,7 +61,9 @@ public:
     int set_limited_period(const PeriodParts &period);
     // The recorded intervals within the limited period.
     int intervals(QList<IntervalRow> &rows) const;
-    // The recorded files that hold the limited period, in recording order.
+    // The recorded files that hold the limited period, in recording order,
+    // with their times as the index gives them; no file is opened.
+    QList<PeriodFile> limited_period_files() const;
     QStringList limited_files() const;
     int segment() const { return segment_; }
     bool segment_chosen() const { return location_ && segment_ >= 0; }
