@@ -62,8 +62,8 @@ double ffmpeg_first_picture_ms(const QString &file)
     QElapsedTimer timer;
     timer.start();
     QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-frames:v"_s, u"1"_s,
-                               u"-f"_s, u"null"_s, u"-"_s});
+    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-frames:v"_s, u"1"_s, u"-f"_s,
+                               u"null"_s, u"-"_s});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
         return -1;
     return ms_since(timer);
@@ -250,8 +250,7 @@ void clip_figures(const QTemporaryDir &dir, int largest_mb)
             ours = std::min(ours, clip_first_picture_ms(clip));
             theirs = std::min(theirs, ffmpeg_first_picture_ms(stream));
         }
-        const QByteArray what =
-            u"%1 MB clip"_s.arg(QFile(clip).size() / (1024 * 1024)).toUtf8();
+        const QByteArray what = u"%1 MB clip"_s.arg(QFile(clip).size() / (1024 * 1024)).toUtf8();
         print_figure(what.constData(), ours, theirs);
         QFile::remove(clip);
         QFile::remove(stream);
@@ -269,9 +268,9 @@ void location_figures(const QTemporaryDir &dir)
                 rounds);
     std::printf("%-44s %9s %9s %7s\n", "location", "ours ms", "ffmpeg ms", "ratio");
     QString year;
-    for (const auto &[days, label] : {std::pair{1, "a day, 144 files"},
-                                      std::pair{30, "a month, 4 320 files"},
-                                      std::pair{365, "a year, 52 560 files"}}) {
+    for (const auto &[days, label] :
+         {std::pair{1, "a day, 144 files"}, std::pair{30, "a month, 4 320 files"},
+          std::pair{365, "a year, 52 560 files"}}) {
         const QString database = dir.filePath(u"days%1"_s.arg(days));
         QElapsedTimer made;
         made.start();

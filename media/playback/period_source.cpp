@@ -1,17 +1,21 @@
 #include "media/playback/period_source.h"
 
+#include "media/recdb/database_layout.h"
+
 #include <algorithm>
 
 namespace vestra {
 
-std::unique_ptr<PeriodSource> PeriodSource::open(QList<PeriodFile> files, qint64 start_ms,
+std::unique_ptr<PeriodSource> PeriodSource::open(const RecordingLocation &location,
+                                                 QList<PeriodEntry> files, qint64 start_ms,
                                                  qint64 end_ms, qint64 zone_offset_s)
 {
     if (files.isEmpty())
         return nullptr;
     const qint64 first_ms = qint64(files.front().period.start) * 1000;
     const qint64 last_ms = qint64(files.back().period.end) * 1000 + 999;
-    std::unique_ptr<PeriodSource> source(new PeriodSource(std::move(files), zone_offset_s));
+    std::unique_ptr<PeriodSource> source(
+        new PeriodSource(location, std::move(files), zone_offset_s));
     source->start_ms_ = std::max(start_ms, first_ms);
     source->end_ms_ = std::max(source->start_ms_, std::min(end_ms, last_ms));
     source->rewind();
@@ -23,7 +27,8 @@ bool PeriodSource::open_file(qsizetype index)
     open_index_ = -1;
     // Recorded names carry the location and may be longer than a single
     // clip's, so only the file itself is checked.
-    if (!reader_.open_recorded(files_[index].path, zone_offset_s_))
+    const QString path = recorded_file_path(location_folder_, location_, files_[index].id);
+    if (path.isEmpty() || !reader_.open_recorded(path, zone_offset_s_))
         return false;
     open_index_ = index;
     reader_.seek(reader_.header().first_packet_offset());
@@ -64,7 +69,7 @@ void PeriodSource::seek(qint64 time_ms)
 {
     // The last file that starts at or before the time by its index entry, else the first.
     const auto after =
-        std::upper_bound(files_.begin(), files_.end(), time_ms, [](qint64 t, const PeriodFile &f) {
+        std::upper_bound(files_.begin(), files_.end(), time_ms, [](qint64 t, const PeriodEntry &f) {
             return t < qint64(f.period.start) * 1000;
         });
     current_ = after == files_.begin() ? 0 : (after - files_.begin()) - 1;

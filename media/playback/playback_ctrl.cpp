@@ -85,7 +85,7 @@ bool PlaybackCtrl::open_period()
     if (!engine_.is_open() && browser_.segment_chosen()) {
         // Only the index is read here; the files open as playback reaches them.
         const Period period = browser_.limited();
-        engine_.open(PeriodSource::open(browser_.limited_period_files(),
+        engine_.open(PeriodSource::open(*browser_.location(), browser_.limited_entries(),
                                         qint64(period.start) * 1000,
                                         qint64(period.end) * 1000 + 999, zone_offset_s_));
     }

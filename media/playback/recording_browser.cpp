@@ -127,18 +127,17 @@ int RecordingBrowser::intervals(QList<IntervalRow> &rows) const
     return rows.isEmpty() ? browse_result::nothing_recorded : browse_result::ok;
 }
 
-QList<PeriodFile> RecordingBrowser::limited_period_files() const
+QList<PeriodEntry> RecordingBrowser::limited_entries() const
 {
-    QList<PeriodFile> files;
+    QList<PeriodEntry> files;
     QString error;
     const auto entries = segment_chosen() ? location_->entries(segment_, &error) : std::nullopt;
     if (!entries)
         return files;
     for (const DssEntry &entry : *entries) {
         const std::optional<EntrySpan> span = entry_span(entry);
-        const QString path = span ? location_->recorded_file(entry.id) : QString();
-        if (!path.isEmpty() && overlaps(span->period, limited_))
-            files.append({path, span->period});
+        if (span && overlaps(span->period, limited_))
+            files.append({entry.id, span->period});
     }
     return files;
 }
@@ -146,8 +145,11 @@ QList<PeriodFile> RecordingBrowser::limited_period_files() const
 QStringList RecordingBrowser::limited_files() const
 {
     QStringList paths;
-    for (const PeriodFile &file : limited_period_files())
-        paths.append(file.path);
+    for (const PeriodEntry &file : limited_entries()) {
+        const QString path = location_->recorded_file(file.id);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
     return paths;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/recdb/period_files.h"
+#include "media/playback/period_source.h"
 #include "media/recdb/recording_database.h"
 
 #include <QStringList>
@@ -62,9 +62,11 @@ public:
     // The recorded intervals within the limited period.
     int intervals(QList<IntervalRow> &rows) const;
     // The recorded files that hold the limited period, in recording order,
-    // with their times as the index gives them; no file is opened.
-    QList<PeriodFile> limited_period_files() const;
+    // as the index gives them; no file is opened.
+    QList<PeriodEntry> limited_entries() const;
     QStringList limited_files() const;
+    // The open location; null when none is.
+    const RecordingLocation *location() const { return location_ ? &*location_ : nullptr; }
     int segment() const { return segment_; }
     bool segment_chosen() const { return location_ && segment_ >= 0; }
     Period limited() const { return limited_; }
