@@ -3,6 +3,7 @@
 // 10-minute files, against the ffmpeg tool opening the same frames to their
 // first picture (`ffmpeg -v error -i STREAM -frames:v 1 -f null -`) in the
 // same run; and how long a seek to a second of a 24-hour period takes.
+// The first seek in a clip, which scans it for seek points, is timed too.
 // Prints figures; never a pass/fail test.
 //   period_open_bench [CLIP_MB]   (default 1024: the largest clip, in MB)
 //
@@ -78,16 +79,28 @@ bool until_first_picture(PlaybackCtrl &ctrl)
     return ctrl.pictures_shown() > 0;
 }
 
-double clip_first_picture_ms(const QString &clip)
+// Opening to the first picture, then the first seek (to the clip's middle),
+// which scans the clip for its seek points; both in ms.
+struct ClipTimes
 {
+    double open_ms = -1;
+    double seek_ms = -1;
+};
+ClipTimes clip_times(const QString &clip)
+{
+    ClipTimes times;
     QElapsedTimer timer;
     timer.start();
     PlaybackCtrl ctrl(std::make_unique<SilentAudioOutput>());
     ctrl.set_zone_offset_s(0);
     if (ctrl.PlayFileName(clip) != playback_result::ok || ctrl.Playback() != playback_result::ok
         || !until_first_picture(ctrl))
-        return -1;
-    return ms_since(timer);
+        return times;
+    times.open_ms = ms_since(timer);
+    timer.restart();
+    ctrl.seek_to_ms((ctrl.start_ms() + ctrl.end_ms()) / 2);
+    times.seek_ms = ms_since(timer);
+    return times;
 }
 
 // As the record player opens a door's folder: the database, its location,
@@ -246,12 +259,16 @@ void clip_figures(const QTemporaryDir &dir, int largest_mb)
             return;
         double ours = 1e9;
         double theirs = 1e9;
+        double seek = 1e9;
         for (int round = 0; round < rounds; ++round) {
-            ours = std::min(ours, clip_first_picture_ms(clip));
+            const ClipTimes times = clip_times(clip);
+            ours = std::min(ours, times.open_ms);
+            seek = std::min(seek, times.seek_ms);
             theirs = std::min(theirs, ffmpeg_first_picture_ms(stream));
         }
         const QByteArray what = u"%1 MB clip"_s.arg(QFile(clip).size() / (1024 * 1024)).toUtf8();
         print_figure(what.constData(), ours, theirs);
+        std::printf("%-44s %9.1f\n", "  then its first seek, which scans it", seek);
         QFile::remove(clip);
         QFile::remove(stream);
     }
