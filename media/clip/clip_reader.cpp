@@ -2,6 +2,8 @@
 
 #include "common/positional_read.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -246,6 +248,34 @@ ClipScan ClipReader::scan()
     }
     result.end_offset = offset;
     return result;
+}
+
+std::optional<PacketHeader> ClipReader::last_header_from_end()
+{
+    if (!file_.isOpen())
+        return std::nullopt;
+    const qint64 size = file_.size();
+    const qint64 from = std::max(header_.first_packet_offset(), size - tail_search_size);
+    if (size - from < packet_base_size)
+        return std::nullopt;
+    QByteArray tail(size - from, Qt::Uninitialized);
+    if (!read_at(from, tail.data(), tail.size()))
+        return std::nullopt;
+    const QByteArrayView bytes(tail);
+    // The earliest packet that ends at the end: a payload may itself hold
+    // bytes that read as a packet ending there, never one that begins before
+    // its own packet.
+    for (qint64 at = 0; at + packet_base_size <= bytes.size(); ++at) {
+        const auto *size_field = reinterpret_cast<const uchar *>(bytes.data() + at);
+        const qint64 declared = qint64(qFromBigEndian<quint32>(size_field)) + 4;
+        if (declared != bytes.size() - at
+            || codec_stream(bytes.sliced(at + 4, 4)) == StreamKind::none)
+            continue;
+        const auto header = parse_packet_header(bytes.sliced(at));
+        if (header && header->valid())
+            return header;
+    }
+    return std::nullopt;
 }
 
 } // namespace vestra

@@ -89,6 +89,13 @@ public:
 
     // Walks the packet headers only; payloads are not parsed.
     ClipScan scan();
+    // The header of the packet that ends exactly at the end of the file,
+    // searched for in the file's last tail_search_size bytes by its size
+    // field and codec tag, so that a clip
+    // of any size tells its end at once. Nothing when no packet ends there
+    // (a clip cut off inside a packet): scan() then finds the last one.
+    std::optional<PacketHeader> last_header_from_end();
+    static constexpr qint64 tail_search_size = 1024 * 1024;
 
 private:
     bool read_packet_into(qint64 offset, ClipPacket &packet);

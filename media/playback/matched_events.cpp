@@ -125,8 +125,7 @@ QList<EventRow> join_file_events(const QList<const FileEvents *> &files,
     return events;
 }
 
-const FileEvents &FileEventCache::events(const QString &path, std::uint32_t start_s,
-                                         std::uint32_t end_s, qint64 zone_offset_s)
+void FileEventCache::use_period(std::uint32_t start_s, std::uint32_t end_s, qint64 zone_offset_s)
 {
     if (start_s != start_s_ || end_s != end_s_ || zone_offset_s != zone_offset_s_) {
         files_.clear();
@@ -134,6 +133,19 @@ const FileEvents &FileEventCache::events(const QString &path, std::uint32_t star
         end_s_ = end_s;
         zone_offset_s_ = zone_offset_s;
     }
+}
+
+void FileEventCache::keep(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
+                          qint64 zone_offset_s, FileEvents events)
+{
+    use_period(start_s, end_s, zone_offset_s);
+    files_[path] = std::move(events);
+}
+
+const FileEvents &FileEventCache::events(const QString &path, std::uint32_t start_s,
+                                         std::uint32_t end_s, qint64 zone_offset_s)
+{
+    use_period(start_s, end_s, zone_offset_s);
     const auto found = files_.find(path);
     if (found != files_.end() && found->second.file_size == QFileInfo(path).size())
         return found->second;

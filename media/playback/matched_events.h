@@ -70,8 +70,14 @@ class FileEventCache
 public:
     const FileEvents &events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
                              qint64 zone_offset_s);
+    // Keeps a file's events read elsewhere for that period (by the map's scan).
+    void keep(const QString &path, std::uint32_t start_s, std::uint32_t end_s, qint64 zone_offset_s,
+              FileEvents events);
 
 private:
+    // Forgets what was read for another period.
+    void use_period(std::uint32_t start_s, std::uint32_t end_s, qint64 zone_offset_s);
+
     std::uint32_t start_s_ = 0;
     std::uint32_t end_s_ = 0;
     qint64 zone_offset_s_ = 0;

@@ -10,7 +10,17 @@ std::unique_ptr<ClipSource> ClipSource::open(const QString &path, qint64 zone_of
         *error = source->reader_.error();
         return nullptr;
     }
-    source->scan_ = source->reader_.scan();
+    ClipReader &reader = source->reader_;
+    const std::optional<PacketHeader> first = reader.next_header();
+    const std::optional<PacketHeader> last = first ? reader.last_header_from_end() : std::nullopt;
+    if (first && last) {
+        source->start_ms_ = reader.time_ms(*first);
+        source->end_ms_ = reader.time_ms(*last);
+    } else {
+        source->scan_ = reader.scan();
+        source->start_ms_ = source->scan_->start_ms;
+        source->end_ms_ = source->scan_->end_ms;
+    }
     source->rewind();
     return source;
 }
@@ -20,6 +30,7 @@ bool ClipSource::next(TimedPacket &packet)
     if (!reader_.next_packet_into(packet.packet))
         return false;
     packet.time_ms = reader_.time_ms(packet.packet.header);
+    packet.after_gap = false;
     return true;
 }
 
@@ -30,7 +41,9 @@ void ClipSource::rewind()
 
 void ClipSource::seek(qint64 time_ms)
 {
-    reader_.seek(scan_.seek_offset(time_ms).value_or(reader_.header().first_packet_offset()));
+    if (!scan_)
+        scan_ = reader_.scan();
+    reader_.seek(scan_->seek_offset(time_ms).value_or(reader_.header().first_packet_offset()));
 }
 
 } // namespace vestra

@@ -11,6 +11,8 @@ struct TimedPacket
 {
     ClipPacket packet;
     qint64 time_ms = 0;
+    // A gap in the recording lies before this packet: playback crosses it at once.
+    bool after_gap = false;
 };
 
 // Where the playback control takes its packets from, in time order: one clip
@@ -30,7 +32,9 @@ public:
     virtual void seek(qint64 time_ms) = 0;
 };
 
-// One clip file, read only, with its seek points from a header scan.
+// One clip file, read only. Its times come from its first and last packets,
+// so a clip of any size opens at once; its seek points come from a header
+// scan at the first seek.
 class ClipSource : public PacketSource
 {
 public:
@@ -38,8 +42,8 @@ public:
     static std::unique_ptr<ClipSource> open(const QString &path, qint64 zone_offset_s,
                                             QString *error);
 
-    qint64 start_ms() const override { return scan_.start_ms; }
-    qint64 end_ms() const override { return scan_.end_ms; }
+    qint64 start_ms() const override { return start_ms_; }
+    qint64 end_ms() const override { return end_ms_; }
     bool next(TimedPacket &packet) override;
     void rewind() override;
     void seek(qint64 time_ms) override;
@@ -49,7 +53,9 @@ private:
     ClipSource() = default;
 
     ClipReader reader_;
-    ClipScan scan_;
+    std::optional<ClipScan> scan_;
+    qint64 start_ms_ = 0;
+    qint64 end_ms_ = 0;
 };
 
 } // namespace vestra

@@ -1,7 +1,6 @@
 #include "media/playback/playback_ctrl.h"
 
 #include "common/atomic_save.h"
-#include "common/clock.h"
 #include "media/decode/audio_decoder.h"
 #include "media/export/avi_export.h"
 #include "media/playback/period_source.h"
@@ -18,11 +17,6 @@ bool valid_speed(int speed)
     return (speed >= 0 && speed <= 16) || (speed <= -2 && speed >= -16);
 }
 
-qint64 wall_ms()
-{
-    return clock().now().toMSecsSinceEpoch();
-}
-
 } // namespace
 
 PlaybackCtrl::PlaybackCtrl(std::unique_ptr<AudioOutput> audio, QObject *parent)
@@ -33,7 +27,8 @@ PlaybackCtrl::PlaybackCtrl(std::unique_ptr<AudioOutput> audio, QObject *parent)
     timer_.setInterval(tick_interval_ms);
     connect(&timer_, &QTimer::timeout, this, &PlaybackCtrl::tick);
     map_timer_.setInterval(0);
-    connect(&map_timer_, &QTimer::timeout, this, &PlaybackCtrl::map_scan_step);
+    map_timer_.setSingleShot(true);
+    connect(&map_timer_, &QTimer::timeout, this, &PlaybackCtrl::start_map_scan);
 }
 
 PlaybackCtrl::~PlaybackCtrl() = default;
@@ -51,8 +46,8 @@ int PlaybackCtrl::PlayFileName(const QString &path)
         return playback_result::ok;
     }
     QString error;
-    source_ = ClipSource::open(path, zone_offset_s_, &error);
-    if (!source_) {
+    engine_.open(ClipSource::open(path, zone_offset_s_, &error));
+    if (!engine_.is_open()) {
         status_text_ = error;
         emit picture_changed();
         emit OnPlaybackStatus(eOpenFailed, playback_result::open_failed, 0);
@@ -65,47 +60,50 @@ int PlaybackCtrl::PlayFileName(const QString &path)
 
 void PlaybackCtrl::close_media()
 {
-    source_.reset(); // closes the file
+    engine_.close();
     video_.close();
     sound_.reset();
-    pending_ = false;
     picture_ = QImage();
-    position_ms_ = picture_time_ms_ = 0;
+    picture_time_ms_ = 0;
     invalidate_map();
 }
 
 void PlaybackCtrl::rewind()
 {
-    source_->rewind();
-    pending_ = false;
+    engine_.rewind();
+}
+
+void PlaybackCtrl::restart_decoding()
+{
     video_.restart();
-    position_ms_ = source_->start_ms();
 }
 
 bool PlaybackCtrl::open_period()
 {
-    if (!source_ && browser_.segment_chosen()) {
+    if (!engine_.is_open() && browser_.segment_chosen()) {
+        // Only the index is read here; the files open as playback reaches them.
         const Period period = browser_.limited();
-        source_ = PeriodSource::open(browser_.limited_files(), qint64(period.start) * 1000,
-                                     qint64(period.end) * 1000 + 999, zone_offset_s_);
+        engine_.open(PeriodSource::open(*browser_.location(), browser_.limited_entries(),
+                                        qint64(period.start) * 1000,
+                                        qint64(period.end) * 1000 + 999, zone_offset_s_));
     }
-    return source_ != nullptr;
+    return engine_.is_open();
 }
 
 int PlaybackCtrl::Playback()
 {
     if (!open_period() && browser_.segment_chosen())
         return browse_result::nothing_recorded;
-    if (!source_)
+    if (!engine_.is_open())
         return playback_result::nothing_open;
     rewind();
-    start_clock(source_->start_ms());
+    engine_.start_clock(engine_.start_ms());
     paused_ = false;
     if (!playing_) {
         playing_ = true;
         emit OnPlaybackStatus(eStartPlay, 0, 0);
     }
-    timer_.start(speed_ == eFreeGo ? 0 : tick_interval_ms);
+    timer_.start(engine_.speed() == eFreeGo ? 0 : tick_interval_ms);
     return playback_result::ok;
 }
 
@@ -256,8 +254,7 @@ int PlaybackCtrl::Pause()
 {
     if (!playing_ || paused_)
         return playback_result::wrong_state;
-    if (source_)
-        position_ms_ = std::clamp(media_now(), source_->start_ms(), source_->end_ms());
+    engine_.hold();
     paused_ = true;
     timer_.stop();
     audio_->stop();
@@ -269,16 +266,16 @@ int PlaybackCtrl::Resume()
     if (!paused_)
         return playback_result::wrong_state;
     paused_ = false;
-    start_clock(position_ms_);
-    timer_.start(speed_ == eFreeGo ? 0 : tick_interval_ms);
+    engine_.start_clock(engine_.position_ms());
+    timer_.start(engine_.speed() == eFreeGo ? 0 : tick_interval_ms);
     return playback_result::ok;
 }
 
 int PlaybackCtrl::NextFrame()
 {
-    if (!paused_ || !source_)
+    if (!paused_ || !engine_.is_open())
         return playback_result::wrong_state;
-    return show_next_picture() ? playback_result::ok : playback_result::no_next_frame;
+    return engine_.step_picture() ? playback_result::ok : playback_result::no_next_frame;
 }
 
 int PlaybackCtrl::SaveSnapshot(int format, const QString &path)
@@ -316,40 +313,13 @@ int PlaybackCtrl::PlaybackSpeed(int speed)
 {
     if (!valid_speed(speed))
         return playback_result::bad_value;
-    if (playing_ && !paused_) {
-        start_clock(std::max(position_ms_, media_now()));
+    const bool running = playing_ && !paused_;
+    if (running)
         timer_.setInterval(speed == eFreeGo ? 0 : tick_interval_ms);
-    }
     if (speed != eNormal)
         audio_->stop();
-    speed_ = speed;
+    engine_.set_speed(speed, running);
     return playback_result::ok;
-}
-
-qint64 PlaybackCtrl::start_ms() const
-{
-    return source_ ? source_->start_ms() : 0;
-}
-
-qint64 PlaybackCtrl::end_ms() const
-{
-    return source_ ? source_->end_ms() : 0;
-}
-
-void PlaybackCtrl::start_clock(qint64 media_ms)
-{
-    anchor_media_ms_ = media_ms;
-    anchor_wall_ms_ = wall_ms();
-}
-
-qint64 PlaybackCtrl::media_now() const
-{
-    const qint64 elapsed = wall_ms() - anchor_wall_ms_;
-    if (speed_ > 0)
-        return anchor_media_ms_ + elapsed * speed_;
-    if (speed_ < 0)
-        return anchor_media_ms_ + elapsed / -speed_;
-    return anchor_media_ms_;
 }
 
 bool PlaybackCtrl::decode(const TimedPacket &packet, bool sound)
@@ -361,7 +331,7 @@ bool PlaybackCtrl::decode(const TimedPacket &packet, bool sound)
         picture_time_ms_ = packet.time_ms;
         return true;
     }
-    if (sound && speed_ == eNormal) {
+    if (sound && engine_.speed() == eNormal) {
         if (!sound_ || header.codec != sound_tag_) {
             sound_ = std::make_unique<AudioDecoder>(header.codec);
             sound_tag_ = header.codec;
@@ -392,72 +362,19 @@ void PlaybackCtrl::set_view_size(QSize size)
 
 void PlaybackCtrl::tick()
 {
-    if (!playing_ || paused_ || !source_)
+    if (!playing_ || paused_ || !engine_.is_open())
         return;
-    if (speed_ == eFreeGo) {
-        step_free_go();
-        return;
-    }
-    const qint64 now = media_now();
-    bool new_picture = false;
-    for (;;) {
-        if (!pending_)
-            pending_ = source_->next(packet_);
-        if (!pending_)
-            break;
-        if (packet_.time_ms > now)
-            break;
-        pending_ = false;
-        new_picture |= decode(packet_, true);
-    }
-    // Pictures that were due together are all decoded; only the latest is shown.
-    if (new_picture)
-        present();
-    position_ms_ = std::clamp(now, source_->start_ms(), source_->end_ms());
-    if (!pending_)
-        reach_end();
-}
-
-bool PlaybackCtrl::show_next_picture()
-{
-    for (;;) {
-        if (!pending_)
-            pending_ = source_->next(packet_);
-        if (!pending_)
-            return false;
-        pending_ = false;
-        position_ms_ = packet_.time_ms;
-        if (decode(packet_, false)) {
-            present();
-            return true;
-        }
-    }
-}
-
-void PlaybackCtrl::step_free_go()
-{
-    if (!show_next_picture())
+    const bool more = engine_.speed() == eFreeGo ? engine_.step_picture() : engine_.advance();
+    if (!more)
         reach_end();
 }
 
 int PlaybackCtrl::seek_to_ms(qint64 time_ms)
 {
-    if (!source_)
+    if (!engine_.is_open())
         return playback_result::nothing_open;
-    const qint64 target = std::clamp(time_ms, source_->start_ms(), source_->end_ms());
-    source_->seek(target);
-    pending_ = false;
-    video_.restart();
     audio_->stop();
-    bool new_picture = false;
-    while ((pending_ = source_->next(packet_)) && packet_.time_ms <= target) {
-        pending_ = false;
-        new_picture |= decode(packet_, false);
-    }
-    if (new_picture)
-        present();
-    position_ms_ = target;
-    start_clock(target);
+    engine_.seek(time_ms);
     return playback_result::ok;
 }
 
@@ -465,7 +382,7 @@ void PlaybackCtrl::reach_end()
 {
     if (auto_repeat_) {
         rewind();
-        start_clock(source_->start_ms());
+        engine_.start_clock(engine_.start_ms());
         return;
     }
     if (end_armed_) {
@@ -474,7 +391,7 @@ void PlaybackCtrl::reach_end()
         opened_in_request_ = armed_in_request_ = false;
         emit OnRequestNextPlayFileName();
         in_request_ = false;
-        if (opened_in_request_ && armed_in_request_ && source_) {
+        if (opened_in_request_ && armed_in_request_ && engine_.is_open()) {
             if (!playing_)
                 Playback();
             return;

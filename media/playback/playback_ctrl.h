@@ -1,8 +1,9 @@
 #pragma once
 
+#include "media/playback/map_event_scan.h"
 #include "media/playback/matched_events.h"
 #include "media/playback/media_map.h"
-#include "media/playback/packet_source.h"
+#include "media/playback/playback_engine.h"
 #include "media/playback/recording_browser.h"
 #include "media/present/audio_output.h"
 #include "media/present/video_pipeline.h"
@@ -77,11 +78,13 @@ enum EAVINotifyStatusCode : int {
 inline constexpr int eNormal = 1;
 inline constexpr int eFreeGo = 0;
 
-// Plays clips: one clock paces the packets by their time stamps at the chosen
-// speed, one pipeline decodes them from the nearest key frame and scales the
-// pictures for the view, sound goes to the audio output at normal speed only.
-// Knows no widgets: PlaybackView shows picture(), status_text() and the time.
-class PlaybackCtrl : public QObject
+// Plays clips and recorded periods: PlaybackEngine paces the packets by their
+// time stamps at the chosen speed, one pipeline decodes them from the nearest
+// key frame and scales the pictures for the view, sound goes to the audio
+// output at normal speed only. The control holds the operations and events
+// the programs call. Knows no widgets: PlaybackView shows picture(),
+// status_text() and the time.
+class PlaybackCtrl : public QObject, private PacketSink
 {
     Q_OBJECT
 
@@ -114,9 +117,9 @@ public:
     // playback go on with that clip, otherwise playback ends.
     int SetEndOfInterval(bool armed);
     int PlaybackSpeed(int speed);
-    int playback_speed() const { return speed_; }
+    int playback_speed() const { return engine_.speed(); }
     // Play position in whole seconds since 1970, local time.
-    qint64 CurrentTimeSec() const { return position_ms_ / 1000; }
+    qint64 CurrentTimeSec() const { return engine_.position_ms() / 1000; }
 
     // Recording databases: the results are browse_result's. Choosing a segment
     // or a limited period replaces what is played (playing on when playing);
@@ -183,7 +186,9 @@ public:
     // The period the slider spans (the limited period, or the open clip) with
     // the recordings in it; event marks join as the scan reads the files.
     const MediaMap &media_map();
-    // Timer handler of that scan: reads the next file; false when done.
+    // Joins the next file's marks to the map, waiting for the scan to read
+    // them when it has not yet (the scan runs on its own thread and joins
+    // what it read through the event loop); false when no file is left.
     bool map_scan_step();
     // A time picked on the slider or map: shows it and plays on from there
     // when playing; 3001 and OnNotifyTime(2) when nothing is recorded then.
@@ -198,9 +203,9 @@ public:
     int seek_to_ms(qint64 time_ms);
 
     bool playing() const { return playing_; }
-    qint64 position_ms() const { return position_ms_; }
-    qint64 start_ms() const;
-    qint64 end_ms() const;
+    qint64 position_ms() const { return engine_.position_ms(); }
+    qint64 start_ms() const { return engine_.start_ms(); }
+    qint64 end_ms() const { return engine_.end_ms(); }
     // Why the last clip could not be opened; empty otherwise.
     const QString &status_text() const { return status_text_; }
     // The latest picture, scaled into the view size; null before the first.
@@ -241,27 +246,25 @@ private:
     // The map is read again at its next use; the event scan restarts.
     void invalidate_map();
     void end_conversion(bool stopped);
-    void start_clock(qint64 media_ms);
-    qint64 media_now() const;
-    // Decodes one packet; true when a picture came out.
-    bool decode(const TimedPacket &packet, bool sound);
-    void present();
-    // Decodes on to the next picture and shows it; false at the end.
-    bool show_next_picture();
-    void step_free_go();
+    // Starts reading the map's event marks on the scan's thread.
+    void start_map_scan();
+    // Joins the marks the scan has read so far.
+    void join_map_scan();
+    void add_map_events(const MapEventScan::File &file);
+    // PacketSink
+    bool decode(const TimedPacket &packet, bool sound) override;
+    void present() override;
+    void restart_decoding() override;
     void reach_end();
     void halt();
 
     std::unique_ptr<AudioOutput> audio_;
     RecordingBrowser browser_;
-    std::unique_ptr<PacketSource> source_;
+    PlaybackEngine engine_{*this};
     VideoPipeline video_;
     std::unique_ptr<AudioDecoder> sound_;
     QByteArray sound_tag_;
     QTimer timer_;
-    // Read but not yet due while pending_; its memory serves the next packet.
-    TimedPacket packet_;
-    bool pending_ = false;
     QString file_name_;
     QString status_text_;
     QImage picture_;
@@ -271,7 +274,6 @@ private:
     bool paused_ = false;
     bool auto_repeat_ = false;
     bool end_armed_ = false;
-    int speed_ = eNormal;
     int method_ = eFullRange;
     QList<EventRow> events_; // the matched-event list last handed out
     QString avi_sub_key_ = QStringLiteral("Software/VideoVendor/MediaAVISetting");
@@ -285,12 +287,12 @@ private:
     QRect slider_place_;
     quint32 slider_back_color_ = 0x80000001u;
     std::optional<MediaMap> map_;
-    QStringList map_scan_files_; // files whose events are not on the map yet
+    QStringList map_scan_files_; // files whose events are to be read for the map
+    std::unique_ptr<MapEventScan> map_scan_;
     FileEventCache file_events_; // read once for the map and the event list
+    // Starts the scan from the event loop, so that a map replaced at once
+    // (a new period chosen right after) reads no file.
     QTimer map_timer_;
-    qint64 anchor_media_ms_ = 0;
-    qint64 anchor_wall_ms_ = 0;
-    qint64 position_ms_ = 0;
     qint64 picture_time_ms_ = 0;
     qint64 pictures_shown_ = 0;
     // While OnRequestNextPlayFileName is being handled: what the handler did.

@@ -127,18 +127,30 @@ int RecordingBrowser::intervals(QList<IntervalRow> &rows) const
     return rows.isEmpty() ? browse_result::nothing_recorded : browse_result::ok;
 }
 
-QStringList RecordingBrowser::limited_files() const
+QList<PeriodEntry> RecordingBrowser::limited_entries() const
 {
-    QStringList files;
+    QList<PeriodEntry> files;
     QString error;
     const auto entries = segment_chosen() ? location_->entries(segment_, &error) : std::nullopt;
     if (!entries)
         return files;
     for (const DssEntry &entry : *entries) {
-        if (entry_span(entry) && overlaps(entry_period(entry), limited_))
-            files.append(location_->recorded_file(entry.id));
+        const std::optional<EntrySpan> span = entry_span(entry);
+        if (span && overlaps(span->period, limited_))
+            files.append({entry.id, span->period});
     }
     return files;
+}
+
+QStringList RecordingBrowser::limited_files() const
+{
+    QStringList paths;
+    for (const PeriodEntry &file : limited_entries()) {
+        const QString path = location_->recorded_file(file.id);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
 }
 
 void RecordingBrowser::close_location()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/playback/period_source.h"
 #include "media/recdb/recording_database.h"
 
 #include <QStringList>
@@ -60,8 +61,12 @@ public:
     int set_limited_period(const PeriodParts &period);
     // The recorded intervals within the limited period.
     int intervals(QList<IntervalRow> &rows) const;
-    // The recorded files that hold the limited period, in recording order.
+    // The recorded files that hold the limited period, in recording order,
+    // as the index gives them; no file is opened.
+    QList<PeriodEntry> limited_entries() const;
     QStringList limited_files() const;
+    // The open location; null when none is.
+    const RecordingLocation *location() const { return location_ ? &*location_ : nullptr; }
     int segment() const { return segment_; }
     bool segment_chosen() const { return location_ && segment_ >= 0; }
     Period limited() const { return limited_; }

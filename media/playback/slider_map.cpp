@@ -52,6 +52,7 @@ void PlaybackCtrl::invalidate_map()
     map_.reset();
     map_scan_files_.clear();
     map_timer_.stop();
+    map_scan_.reset(); // stops after the file being read
     emit media_map_changed();
 }
 
@@ -63,36 +64,56 @@ const MediaMap &PlaybackCtrl::media_map()
         QList<IntervalRow> rows;
         browser_.intervals(rows);
         map_ = MediaMap::of_period(browser_.limited(), rows);
-        // Events lie only in the packet headers: read them a file per pass of
-        // the event loop, so a long period never holds the window up.
+        // Events lie only in the packet headers: they are read off the
+        // window's thread, and only for the files of the period shown.
         if (map_visible_)
             map_scan_files_ = browser_.limited_files();
         if (!map_scan_files_.isEmpty())
             map_timer_.start();
-    } else if (source_) {
-        map_ = MediaMap(source_->start_ms(), source_->end_ms());
-        map_->add_span({source_->start_ms(), source_->end_ms(), 3});
+    } else if (engine_.is_open()) {
+        map_ = MediaMap(engine_.start_ms(), engine_.end_ms());
+        map_->add_span({engine_.start_ms(), engine_.end_ms(), 3});
     } else {
         map_ = MediaMap();
     }
     return *map_;
 }
 
+void PlaybackCtrl::start_map_scan()
+{
+    if (!map_ || map_scan_ || map_scan_files_.isEmpty())
+        return;
+    const Period period = browser_.limited();
+    map_scan_ = std::make_unique<MapEventScan>(
+        map_scan_files_, period.start, period.end, zone_offset_s_, [this] {
+            QMetaObject::invokeMethod(this, &PlaybackCtrl::join_map_scan, Qt::QueuedConnection);
+        });
+}
+
+void PlaybackCtrl::join_map_scan()
+{
+    if (!map_scan_)
+        return;
+    while (const std::optional<MapEventScan::File> file = map_scan_->take(false))
+        add_map_events(*file);
+}
+
+void PlaybackCtrl::add_map_events(const MapEventScan::File &file)
+{
+    const Period period = browser_.limited();
+    file_events_.keep(file.path, period.start, period.end, zone_offset_s_, file.events);
+    map_->add_events(join_file_events({&file.events}, {}));
+    emit media_map_changed();
+}
+
 bool PlaybackCtrl::map_scan_step()
 {
-    if (!map_ || map_scan_files_.isEmpty()) {
-        map_timer_.stop();
+    start_map_scan();
+    if (!map_scan_)
         return false;
-    }
-    const Period period = browser_.limited();
-    const FileEvents &file =
-        file_events_.events(map_scan_files_.takeFirst(), period.start, period.end, zone_offset_s_);
-    map_->add_events(join_file_events({&file}, {}));
-    emit media_map_changed();
-    if (!map_scan_files_.isEmpty())
-        return true;
-    map_timer_.stop();
-    return false;
+    if (const std::optional<MapEventScan::File> file = map_scan_->take(true))
+        add_map_events(*file);
+    return map_scan_->left() > 0;
 }
 
 int PlaybackCtrl::seek_on_map(qint64 time_ms)

@@ -1,16 +1,19 @@
 #include "common/clock.h"
 #include "common/twips.h"
+#include "media/clip/clip_reader.h"
 #include "media/present/silent_audio_output.h"
 #include "media/recdb/location_writer.h"
 #include "player/dialog.h"
 #include "player/zel_event_player.h"
 #include "tests/media/playback/test_clips.h"
+#include "tests/support/file_open_watch.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -643,6 +646,73 @@ TEST_F(ZelEventPlayerTest, WindowSpringsBackToItsStartUpSizeAndStretchesThePlaye
     EXPECT_EQ(player->height(), twips_to_pixels(pixels_to_twips(outer.height()) - 120 - 3700));
     EXPECT_EQ(find<QWidget>("framePanel")->y(),
               twips_to_pixels(pixels_to_twips(outer.height()) - 3600));
+}
+
+// A location of 100 recordings a minute apart, each a file of its own (a
+// second of pictures, beginning with a key frame as the server sends one a
+// second): the
+// window lists them all from the index and opens only the clip of the last
+// one, which it plays and whose event marks its media map reads.
+TEST(ZelEventPlayerLargeLocation, OpensAHundredFileLocationReadingOnlyTheClipItShows)
+{
+    constexpr int recordings = 100;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"door"_s);
+    QList<testing::Burst> bursts;
+    for (int n = 0; n < recordings; ++n)
+        bursts.append({burst(0).addSecs(60 * n), 5});
+    const auto stream = testing::record_simulator_stream(bursts, 5);
+    ASSERT_EQ(stream.error, QString());
+    QString error;
+    auto writer = LocationWriter::open(db, u"Door"_s, 0, &error);
+    ASSERT_TRUE(writer) << qPrintable(error);
+    for (int n = 0; n < recordings; ++n) {
+        ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
+        for (const QByteArray &packet : stream.packets.mid(n * 5, 5))
+            ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
+        ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+    }
+    writer.reset();
+    const qint64 last_ms = local(bursts.back().start).toSecsSinceEpoch() * 1000;
+    QStringList clips;
+    QString last_clip;
+    for (QDirIterator it(db, {u"*.hgd"_s}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        clips.append(it.next());
+        ClipReader reader;
+        ASSERT_TRUE(reader.open_recorded(clips.back(), local_standard_offset_s()));
+        if (reader.scan().start_ms == last_ms)
+            last_clip = clips.back();
+    }
+    ASSERT_EQ(clips.size(), recordings);
+    ASSERT_FALSE(last_clip.isEmpty());
+    const QString parameters = dir.filePath(u"door.zel"_s);
+    write_parameter_file(parameters, 35, u"Door 1"_s, db);
+
+    FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
+    ScopedClock use_clock{clock};
+    testing::ScriptedPrompts prompts;
+    ZelEventPlayer window{std::make_unique<SilentAudioOutput>()};
+    testing::FileOpenWatch watch(db);
+    ASSERT_TRUE(watch.ok());
+    prompts.file_answers.push_back(parameters);
+    window.load_parameter_file();
+    EXPECT_EQ(window.findChild<QListWidget *>(u"listTimeInvervals"_s)->count(), recordings);
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.advance_ms(100);
+        window.player().tick();
+    }
+    EXPECT_EQ(window.player().picture_time_ms(), last_ms + 400);
+    window.player().media_map();
+    while (window.player().map_scan_step()) {
+    }
+    QCoreApplication::processEvents();
+
+    const QStringList opened = watch.opened(u".hgd"_s);
+    EXPECT_FALSE(opened.isEmpty());
+    const QSet<QString> files(opened.begin(), opened.end());
+    EXPECT_EQ(files.size(), 1) << opened.size() << " opens";
+    EXPECT_TRUE(files.contains(last_clip));
 }
 
 } // namespace

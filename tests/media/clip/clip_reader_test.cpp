@@ -244,6 +244,39 @@ TEST_F(ClipReaderTest, ScanShiftsUtcStampsByTheStandardOffset)
     }
 }
 
+TEST_F(ClipReaderTest, FindsTheLastPacketFromTheEndOfTheFile)
+{
+    const QByteArray head = header_box(2, layout_byte(1));
+    const QByteArray good = packet("jpeg", 0, 0x20, 1, 0) + packet("jpeg", 0, 0x20, 2, 0);
+    const QByteArray last = packet("jpeg", 0, 0x20, 3, 250, {}, QByteArray(100, 'j'));
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        std::optional<qint64> end_ms;
+    } cases[] = {
+        {"whole packets", head + good + last, 3250},
+        {"a payload ending in bytes that read as a packet",
+         head + good + packet("mp4v", 0, 0x20, 4, 0, {}, packet("jpeg", 0, 0x20, 9, 0)), 4000},
+        {"a packet longer than the searched tail",
+         head + good
+             + packet("jpeg", 0, 0x20, 5, 0, {}, QByteArray(ClipReader::tail_search_size, 'j')),
+         std::nullopt},
+        {"truncated last packet", head + good + last.chopped(1), std::nullopt},
+        {"no packet", head, std::nullopt},
+        {"a stray byte after the last packet", head + good + last + 'x', std::nullopt},
+    };
+    for (const auto &c : cases) {
+        ClipReader reader;
+        ASSERT_TRUE(reader.open(write_clip(u"tail.hgd"_s, c.bytes), 0)) << c.what;
+        const std::optional<PacketHeader> found = reader.last_header_from_end();
+        ASSERT_EQ(found.has_value(), c.end_ms.has_value()) << c.what;
+        if (found) {
+            EXPECT_EQ(reader.time_ms(*found), *c.end_ms) << c.what;
+        }
+    }
+}
+
 TEST_F(ClipReaderTest, ClipEndsAtTruncatedOrInvalidPacket)
 {
     const QByteArray head = header_box(2, layout_byte(1));

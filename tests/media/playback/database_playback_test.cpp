@@ -167,6 +167,40 @@ TEST_F(DatabasePlayback, ANewPeriodWhilePlayingPlaysOnInIt)
     EXPECT_EQ(ctrl.picture_time_ms(), local_ms(10, 5, 0) + 400);
 }
 
+TEST_F(DatabasePlayback, AGapBetweenRecordingsIsCrossedAtOnce)
+{
+    open_gate();
+    std::vector<qint64> shown;
+    QObject::connect(&ctrl, &PlaybackCtrl::picture_changed, [&] {
+        if (!ctrl.picture().isNull())
+            shown.push_back(ctrl.picture_time_ms());
+    });
+    ASSERT_EQ(ctrl.Playback(), playback_result::ok);
+    // The first recording's last picture is due 19.8 s in; the next recording
+    // begins 5 minutes later.
+    qint64 elapsed = 0;
+    while (elapsed < 60'000 && ctrl.picture_time_ms() < local_ms(10, 5, 0)) {
+        clock.advance_ms(50);
+        elapsed += 50;
+        ctrl.tick();
+    }
+    EXPECT_TRUE(ctrl.playing());
+    // Its last picture stays as long as a picture stays, then the next
+    // recording shows at once, the play position with it.
+    EXPECT_EQ(elapsed, 20'000);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], local_ms(10, 0, 9) + 800);
+    EXPECT_EQ(shown.back(), local_ms(10, 5, 0));
+    EXPECT_EQ(ctrl.position_ms(), local_ms(10, 5, 0));
+    EXPECT_EQ(ctrl.CurrentTimeSec(), local_ms(10, 5, 0) / 1000);
+
+    // And plays on from there at the speed chosen.
+    clock.advance_ms(1000);
+    ctrl.tick();
+    EXPECT_EQ(ctrl.picture_time_ms(), local_ms(10, 5, 1));
+    EXPECT_EQ(ctrl.position_ms(), local_ms(10, 5, 1));
+}
+
 // A location's name goes into its file names, which then break the length
 // rule for a single clip's name; the period still plays.
 TEST(DatabasePlaybackLongName, PlaysALocationWhoseNameMakesLongFileNames)
