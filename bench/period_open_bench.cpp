@@ -17,7 +17,7 @@
 #include "media/clip/clip_writer.h"
 #include "media/decode/video_encoder.h"
 #include "media/playback/playback_ctrl.h"
-#include "media/playback/silent_audio_output.h"
+#include "media/present/silent_audio_output.h"
 #include "media/recdb/database_layout.h"
 #include "media/recdb/location_list.h"
 #include "media/recdb/segment_index.h"
