@@ -1,9 +1,8 @@
+#include "fuzz/fuzz_file.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/present/silent_audio_output.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static char name[] = "playback_clip_fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fuzz.hgd"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = write_fuzz_file(data, size, QStringLiteral("fuzz.hgd"));
     vestra::PlaybackCtrl ctrl(std::make_unique<vestra::SilentAudioOutput>());
     ctrl.set_view_size(QSize(64, 48));
     ctrl.PlaybackSpeed(vestra::eFreeGo);
