@@ -87,6 +87,41 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return server->stream_count() == 1; }, wait_ms));
     }
 
+    // Full-time recording by another control into location Gate of db, fed
+    // whatever the live control receives; fed keeps what was passed on.
+    void record_full_time(LiveVideoCtrl &live, LiveVideoCtrl &full, const QString &db,
+                          QList<QByteArray> &fed)
+    {
+        full.set_media_type(live.media_type());
+        full.record_folder(db, true);
+        full.record_name(u"Gate"_s, true);
+        ASSERT_TRUE(full.start_record(3)) << full.record_error().toStdString();
+        QObject::connect(&live, &LiveVideoCtrl::media_data,
+                         [&full, &fed](qint64, const QByteArray &bytes) {
+                             fed.append(bytes);
+                             full.feed_data(int(bytes.size()), bytes);
+                         });
+    }
+
+    // The packets of every file the index of location Gate holds, in its order.
+    static QList<QByteArray> recorded_packets(const QString &db)
+    {
+        QString error;
+        const auto gate =
+            RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
+        EXPECT_TRUE(gate) << error.toStdString();
+        const auto entries = gate ? gate->entries(0, &error) : std::nullopt;
+        EXPECT_TRUE(entries) << error.toStdString();
+        QList<QByteArray> recorded;
+        for (const DssEntry &entry : entries.value_or(QList<DssEntry>())) {
+            ClipReader reader;
+            EXPECT_TRUE(reader.open_recorded(gate->recorded_file(entry.id)));
+            while (const auto packet = reader.next_packet())
+                recorded.append(packet->bytes);
+        }
+        return recorded;
+    }
+
     FakeClock clock_{QDateTime(QDate(2024, 3, 7), QTime(6, 5, 9), Qt::UTC)};
     ScopedClock use_clock_{clock_};
     VideoServerSimulator simulator_;
@@ -226,16 +261,9 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
     full.set_record_capacity(40); // KB: a few minutes of these small pictures
     connect_to(server, *live);
     stream(server, *live, 1);
-    full.set_media_type(live->media_type());
     full.set_remote_address(u"From Proxy"_s);
-    full.record_folder(db, true);
-    full.record_name(u"Gate"_s, true);
-    ASSERT_TRUE(full.start_record(3)) << full.record_error().toStdString();
     QList<QByteArray> fed;
-    QObject::connect(live.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
-        fed.append(bytes);
-        full.feed_data(int(bytes.size()), bytes);
-    });
+    ASSERT_NO_FATAL_FAILURE(record_full_time(*live, full, db, fed));
     // One picture a second, and each second one tick of 200 ms plus 800 ms more.
     for (int second = 0; second < 25 * 60; ++second) {
         stream(server, *live, 1);
@@ -254,13 +282,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingTakesWhatAnotherControlPassesOnAndKee
     ASSERT_TRUE(entries);
     // 25 minutes rotate into three files; the oldest went for the capacity.
     EXPECT_LT(entries->size(), 3);
-    QList<QByteArray> recorded;
-    for (const DssEntry &entry : *entries) {
-        ClipReader reader;
-        ASSERT_TRUE(reader.open_recorded(gate->recorded_file(entry.id)));
-        while (const auto packet = reader.next_packet())
-            recorded.append(packet->bytes);
-    }
+    const QList<QByteArray> recorded = recorded_packets(db);
     ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded, fed.mid(fed.size() - recorded.size()));
 }
@@ -281,15 +303,8 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingSaysWhenTheDiskIsFullAndGoesOnWhenThe
     const QString db = disk.path(u"fulltime"_s);
     connect_to(server, *live);
     stream(server, *live, 1);
-    full.set_media_type(live->media_type());
-    full.record_folder(db, true);
-    full.record_name(u"Gate"_s, true);
-    ASSERT_TRUE(full.start_record(3)) << full.record_error().toStdString();
     QList<QByteArray> fed;
-    QObject::connect(live.get(), &LiveVideoCtrl::media_data, [&](qint64, const QByteArray &bytes) {
-        fed.append(bytes);
-        full.feed_data(int(bytes.size()), bytes);
-    });
+    ASSERT_NO_FATAL_FAILURE(record_full_time(*live, full, db, fed));
     const auto seconds = [&](int n) {
         for (int i = 0; i < n; ++i) {
             stream(server, *live, 1);
@@ -308,18 +323,7 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingSaysWhenTheDiskIsFullAndGoesOnWhenThe
     EXPECT_EQ(started.size(), 2);
     full.stop_record();
 
-    QString error;
-    const auto gate = RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
-    ASSERT_TRUE(gate) << error.toStdString();
-    const auto entries = gate->entries(0, &error);
-    ASSERT_TRUE(entries);
-    QList<QByteArray> recorded;
-    for (const DssEntry &entry : *entries) {
-        ClipReader reader;
-        ASSERT_TRUE(reader.open_recorded(gate->recorded_file(entry.id)));
-        while (const auto packet = reader.next_packet())
-            recorded.append(packet->bytes);
-    }
+    const QList<QByteArray> recorded = recorded_packets(db);
     // The first ten seconds but the piece that failed, then from the return on.
     qsizetype head = 0;
     while (head < recorded.size() && recorded[head] == fed.value(head))
@@ -328,6 +332,9 @@ TEST_F(LiveVideoCtrlTest, FullTimeRecordingSaysWhenTheDiskIsFullAndGoesOnWhenThe
     const qsizetype tail = recorded.size() - head;
     EXPECT_GE(tail, 5);
     EXPECT_EQ(recorded.mid(head), fed.mid(fed.size() - tail));
+    QString error;
+    const auto gate = RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
+    ASSERT_TRUE(gate) << error.toStdString();
     const auto intervals = gate->intervals(0, {0, 0xffffffff}, &error);
     ASSERT_TRUE(intervals);
     EXPECT_EQ(intervals->size(), 2) << "the time the disk was full is a gap";
