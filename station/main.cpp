@@ -5,6 +5,7 @@
 #include "common/line_writer.h"
 #include "common/program_options.h"
 #include "common/site_folder.h"
+#include "common/stop_signal_notifier.h"
 #include "common/twips.h"
 #include "common/ui/program_icon.h"
 #include "common/ui/user_prompts.h"
@@ -53,6 +54,14 @@ int main(int argc, char **argv)
     QObject::connect(&main_form.state(), &vestra::StationState::message_fed,
                      [&record](int door_index, const QString &text) {
                          record.write_line(QByteArray::number(door_index) + ':' + text.toUtf8());
+                     });
+    // A stop from the system closes the station as the guard's close does:
+    // every door's connection ended, its recordings filed.
+    vestra::StopSignalNotifier stop_signals;
+    QObject::connect(&stop_signals, &vestra::StopSignalNotifier::stop_requested, &main_form,
+                     [&record, &main_form] {
+                         record.write_line("stop requested: closing the doors");
+                         main_form.close();
                      });
     main_form.resize(vestra::twips_to_pixels(21000), vestra::twips_to_pixels(13500));
     main_form.show();

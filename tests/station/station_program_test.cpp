@@ -1,9 +1,13 @@
 #include "doorparams/door_list.h"
 #include "doorparams/para_file.h"
+#include "media/recdb/database_layout.h"
 #include "sim/cardreader/card_reader_simulator.h"
+#include "sim/videoserver/video_server_simulator.h"
 #include "station/message/message_codec.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -58,6 +62,7 @@ protected:
         params.set_text(DoorSlot::reader_station, u"1"_s);
         params.set_text(DoorSlot::reader_ip, u"127.0.0.1"_s);
         params.set_text(DoorSlot::reader_port, QString::number(controller));
+        configure_door(params);
         const QString door_file = dir.filePath(u"door.zel"_s);
         ASSERT_TRUE(para_write(door_file, params));
         ASSERT_TRUE(
@@ -86,6 +91,10 @@ protected:
         ASSERT_TRUE(station.waitForStarted(wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.logged_in(controller); }, wait_ms));
     }
+    // What a test adds to the door before the station starts.
+    virtual void configure_door(DoorParameters &)
+    {}
+
     void TearDown() override
     {
         station.kill();
@@ -166,6 +175,63 @@ TEST_F(StationProgram, AStandardOutputNobodyReadsStopsNothing)
         << lines[0].constData();
     EXPECT_TRUE(lines.last().isEmpty());
     EXPECT_TRUE(lines[lines.size() - 2].startsWith("0:")) << after.constData();
+}
+
+// The door streams from a simulated camera and records full time.
+class StationProgramRecording : public StationProgram
+{
+protected:
+    void configure_door(DoorParameters &params) override
+    {
+        QString error;
+        camera = video.add_server({u"Door"_s, 0, "mp4v", QSize(176, 144), 10, {}, {}, {}}, &error);
+        ASSERT_TRUE(camera) << qPrintable(error);
+        video.start();
+        params.set_text(DoorSlot::video_port, QString::number(camera->port()));
+        params.set_number(DoorSlot::fulltime_rec_enabled, 1);
+        params.set_text(DoorSlot::fulltime_folder, dir.filePath(u"fulltime"_s));
+    }
+
+    // Files under a folder, by path.
+    QStringList files_under(const QString &folder) const
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    QString location() const { return location_folder(dir.filePath(u"fulltime/"_s), u"大門"_s); }
+
+    VideoServerSimulator video;
+    VideoServer *camera = nullptr;
+};
+
+TEST_F(StationProgramRecording, ASystemStopClosesTheDoorsAndFilesTheRecording)
+{
+    // The recording is being written in the work area.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList writing = files_under(work_area_path(location()));
+            return !writing.isEmpty() && QFileInfo(writing.first()).size() > 0;
+        },
+        wait_ms));
+
+    station.terminate(); // SIGTERM, as a service manager or a shutdown sends it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.state() == QProcess::NotRunning; }, wait_ms));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(drain().contains("stop requested: closing the doors\n"));
+
+    // Nothing was left unfiled: the work area is empty and the clip is in the tree.
+    EXPECT_EQ(files_under(work_area_path(location())), QStringList());
+    const QStringList filed = files_under(location());
+    EXPECT_TRUE(std::any_of(filed.begin(), filed.end(), [](const QString &path) {
+        return QFileInfo(path).size() > 1000 && !path.contains(u"workarea"_s);
+    })) << qPrintable(filed.join(u'\n'));
+    // The door's connection was ended by the station, not left to time out.
+    EXPECT_FALSE(sim.logged_in(controller));
 }
 
 } // namespace

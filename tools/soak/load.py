@@ -11,6 +11,7 @@ import time
 import site_folder
 
 RESTART_DOWN_S = 2
+MESSAGE_CLIENTS = 5  # and one hostile client beside them
 # No swipe, code or alarm is sent to a controller this long before its
 # restart: a report or relay in flight when the connection breaks would be
 # lost on the wire, which is the restart's doing, not the station's.
@@ -77,7 +78,7 @@ class Load:
         down_door = self.doors[-1]
         start = t0 + max(30, self.minutes * 60 * 0.3)
         self.at(start, self.server_off, down_door, start + down)
-        for n in range(1, 6):
+        for n in range(1, MESSAGE_CLIENTS + 1):
             self.at(t0 + n, self.client_on, n)
 
     def quiet(self, door, now, before):

@@ -51,6 +51,19 @@ class Program:
             time.sleep(0.1)
         return None
 
+    def terminate(self, timeout):
+        """Asks the program to stop as a shutdown does (SIGTERM); its exit
+        code, or None when it had to be killed after timeout seconds."""
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+        finally:
+            self._output.close()
+
     def stop(self, quit_line="quit", timeout=10):
         """Asks the program to quit, then terminates it; its exit code."""
         if quit_line:
@@ -82,13 +95,6 @@ def resident_kb(pid):
     except OSError:
         return None
     return None
-
-
-def open_fds(pid):
-    try:
-        return len(os.listdir("/proc/%d/fd" % pid))
-    except OSError:
-        return None
 
 
 def fd_kinds(pid):

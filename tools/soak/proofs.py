@@ -13,10 +13,14 @@ import time
 from dataclasses import dataclass, field
 
 import load
+import load
 import site_folder
 
 LINK_RETRY_S = 20
 STREAM_RETRY_S = 20
+# A door's controller link, its live stream, a still picture being fetched,
+# and one of these being replaced after a restart or a drop.
+SOCKETS_A_DOOR = 4
 SLACK_S = 8  # a loaded machine's event loop, the 1 s poll, the clock's second
 
 
@@ -330,23 +334,33 @@ def prove(run):
     rows += prove_links(run, record)
 
     # Memory and descriptors under load: minutes 5 to 10 against the last
-    # five minutes. Memory as a median; descriptors by their floor, since a
-    # sample catches from 30 to 55 sockets of links, still pictures, clients
-    # and clips that come and go, while a leak raises the floor.
+    # five minutes, memory as a median. Descriptors by kind: sockets (links,
+    # still pictures, clients) and recordings being written come and go with
+    # the load, so they are held to what the run can have open at once, while
+    # every other descriptor must stay as it was.
     loaded = [s for s in run.samples if 300 <= s[0] <= run.load_end and s[1] and s[2]]
     first = [s for s in loaded if s[0] < 600][:10]
     last = loaded[-10:]
     if len(loaded) >= 8:
-        rss0, fd0 = median(s[1] for s in first), min(s[2] for s in first)
-        rss1, fd1 = median(s[1] for s in last), min(s[2] for s in last)
+        rss0, rss1 = median(s[1] for s in first), median(s[1] for s in last)
         check("memory flat after 5 minutes (growth < 5 %)", "RSS %d -> %d KB (%+.1f %%)"
               % (rss0, rss1, 100.0 * (rss1 - rss0) / rss0), rss1 < rss0 * 1.05)
-        check("open files flat after 5 minutes (growth < 5 %)", "fds (floor) %d -> %d" % (fd0, fd1),
-              fd1 <= fd0 * 1.05)
+        other0 = max(descriptor_groups(s[3])[2] for s in first)
+        other1 = max(descriptor_groups(s[3])[2] for s in last)
+        check("descriptors other than sockets and recordings flat after 5 minutes (growth < 5 %)",
+              "%d -> %d" % (other0, other1), other1 <= other0 * 1.05)
     else:
         first, last = run.samples[0], run.samples[-1]
         check("memory and open files (run too short to judge growth)",
               "RSS %s -> %s KB, fds %s -> %s" % (first[1], last[1], first[2], last[2]), True)
+    doors = len(run.doors)
+    socket_limit = SOCKETS_A_DOOR * doors + load.MESSAGE_CLIENTS + 2
+    sockets = max((descriptor_groups(s[3])[0] for s in run.samples), default=0)
+    recordings = max((descriptor_groups(s[3])[1] for s in run.samples), default=0)
+    check("sockets never above %d (%d a door, the clients, the listener)"
+          % (socket_limit, SOCKETS_A_DOOR), "at most %d" % sockets, sockets <= socket_limit)
+    check("recordings open at once never above 2 a door (full time, event clip)",
+          "at most %d" % recordings, recordings <= 2 * doors)
 
     t = run.timeline
     check("hostile client's connections taken, every other client served",
@@ -362,6 +376,10 @@ def prove(run):
           0 < remote <= t.sent["remote"])
     check("no crash", "station %s at the end" % ("running" if run.station_alive else "gone"),
           run.station_alive)
+    unfiled = files_in_work_areas(run.site)
+    check("stopped by SIGTERM: exit 0, every recording filed",
+          "exit %s, %d files left in work areas %s" % (run.station_code, len(unfiled), unfiled[:2]),
+          run.station_code == 0 and not unfiled)
     reports = sanitizer_reports(run)
     check("no sanitizer report in any program's output", "%d (%s)" % (len(reports), reports[:2] or "none"),
           not reports)
@@ -376,6 +394,22 @@ def sanitizer_reports(run):
         if re.search(r"ERROR: (Address|Leak)Sanitizer|runtime error:", text):
             found.append(os.path.basename(path))
     return found
+
+
+def descriptor_groups(kinds):
+    """Sockets, files being recorded, and the rest, of one /proc sample."""
+    sockets = kinds.get("socket", 0)
+    recording = sum(n for kind, n in kinds.items() if os.path.basename(kind) == "workarea")
+    return sockets, recording, sum(kinds.values()) - sockets - recording
+
+
+def files_in_work_areas(site):
+    """Recordings a recorder began and never filed."""
+    left = []
+    for folder, _, files in os.walk(site):
+        if os.path.basename(folder) == "workarea":
+            left += [os.path.join(folder, f) for f in files]
+    return left
 
 
 def median(values):

@@ -25,6 +25,7 @@ import site_folder  # noqa: E402
 
 SAMPLE_S = 30
 SETTLE_S = 25  # links come back within their 20 s retry
+STOP_S = 90  # the doors close 800 ms apart, then the program ends
 
 
 def arguments():
@@ -89,7 +90,7 @@ def main():
                                 [os.path.join(args.bin, "msgclient"), "127.0.0.1", str(message_port),
                                  card.card_no, card.password, "guard%d" % n], folder)
 
-    samples = []  # (seconds since start, RSS KB, fds)
+    samples = []  # (seconds since start, RSS KB, fds, fds by kind)
     t0 = time.monotonic()
     next_sample = [t0]
 
@@ -98,8 +99,9 @@ def main():
     def sample():
         now = time.monotonic()
         if now >= next_sample[0]:
-            samples.append((now - t0, programs.resident_kb(station.pid), programs.open_fds(station.pid)))
-            sample_log.write("%.0f s  RSS %s KB  fds %s  %s\n" % (samples[-1] + (programs.fd_kinds(station.pid),)))
+            kinds = programs.fd_kinds(station.pid)
+            samples.append((now - t0, programs.resident_kb(station.pid), sum(kinds.values()), kinds))
+            sample_log.write("%.0f s  RSS %s KB  fds %s  %s\n" % samples[-1])
             sample_log.flush()
             next_sample[0] += SAMPLE_S
 
@@ -119,7 +121,7 @@ def main():
         cardsim.send("count %d" % d.reader_port)
     counts = cardsim.wait_output(r"port (\d+) cards .*", site_folder.DOORS, timeout=20) or []
     counts_text = cardsim.output()
-    station_code = station.stop(quit_line=None, timeout=1)
+    station_code = station.terminate(timeout=STOP_S)
     cardsim.stop()
     videosim.stop()
 
