@@ -25,6 +25,9 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The file readers' targets write every input to a file: on tmpfs that is
+# several times faster than on a disk.
+[ -w /dev/shm ] && export TMPDIR=/dev/shm
 
 if [ $# -gt 0 ]; then targets=("$@"); else
   targets=(); for f in build/fuzz/bin/*_fuzz; do targets+=("$(basename "$f")"); done

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 seconds="${1:-15}"
 # UBSan only prints unless told to stop, and a printed report is a finding too.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The file readers' targets write every input to a file: on tmpfs that is
+# several times faster than on a disk.
+[ -w /dev/shm ] && export TMPDIR=/dev/shm
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
