@@ -14,6 +14,7 @@ target_compile_options(vestra_options INTERFACE
   $<$<BOOL:${VESTRA_WERROR}>:-Werror>)
 
 set_property(GLOBAL PROPERTY VESTRA_LOGIC_LIBRARIES "")
+set_property(GLOBAL PROPERTY VESTRA_UI_LIBRARIES "")
 
 # vestra_logic_library(NAME SOURCES ... [LIBS ...]): a static library of
 # behaviour that knows nothing of widgets; checked at the end of configuration.
@@ -33,6 +34,7 @@ function(vestra_ui_library name)
   add_library(vestra::${name} ALIAS vestra_${name})
   target_include_directories(vestra_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vestra_${name} PUBLIC vestra::options Qt6::Widgets ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY VESTRA_UI_LIBRARIES vestra_${name})
 endfunction()
 
 # vestra_program(NAME SOURCES ... [LIBS ...] [COMPONENT NAME]): a program
@@ -71,20 +73,23 @@ function(_vestra_collect_links target out_var)
   set(${out_var} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Dependencies point from programs to logic; a logic library that reaches
-# Qt::Widgets, directly or through another library, fails the configuration.
-# So do the live view and the station's logic libraries reaching AVI export:
-# they present and record video, they never convert it.
+# Dependencies point from programs to logic: a logic library that reaches a
+# form library (vestra_ui_library) or Qt::Widgets, directly or through another
+# library, fails the configuration. So does the video path (decoding,
+# presentation, live view and the station's logic) reaching playback or AVI
+# export: it presents and records video, it never converts it.
 function(vestra_check_logic_libraries)
   get_property(libs GLOBAL PROPERTY VESTRA_LOGIC_LIBRARIES)
+  get_property(ui_libs GLOBAL PROPERTY VESTRA_UI_LIBRARIES)
   foreach(lib IN LISTS libs)
     set(reached "")
     _vestra_collect_links(${lib} reached)
     foreach(dep IN LISTS reached)
-      if(dep MATCHES "^Qt[0-9]*::Widgets$")
+      if(dep IN_LIST ui_libs OR dep MATCHES "^Qt[0-9]*::Widgets$")
         message(FATAL_ERROR "${lib} is a logic library but links ${dep}")
       endif()
-      if(lib MATCHES "^vestra_(live|station.*)$" AND dep STREQUAL "vestra_avi_export")
+      if(lib MATCHES "^vestra_(decode|present|live|station.*)$"
+         AND dep MATCHES "^vestra_(playback|avi_export)$")
         message(FATAL_ERROR "${lib} shows or records video but links ${dep}")
       endif()
     endforeach()

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "media/clip/clip_stream.h"
 #include "media/live/audio_input.h"
-#include "media/present/audio_output.h"
-#include "media/present/video_pipeline.h"
+#include "media/live/live_stream_client.h"
+#include "media/live/stream_presenter.h"
+#include "media/live/stream_recorder.h"
+#include "media/live/video_server_channel.h"
 
 #include <QImage>
 #include <QObject>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -16,32 +15,27 @@
 
 namespace vestra {
 
-class AudioDecoder;
-class LocationWriter;
 class TalkSender;
 
-// The live-video control of a door: connects to the video server's live
-// stream, decodes and shows it while live_view is on, raises the stream's
-// events, records into recording databases and talks back. Knows no widgets:
-// LiveVideoView paints picture() and the motion windows.
+// The live-video control of a door, under the names the station and the forms
+// call: the stream through LiveStreamClient, its pictures and sound through
+// StreamPresenter, recording through StreamRecorder and talk through
+// TalkSender. Knows no widgets: LiveVideoView paints picture() and the
+// motion windows.
 class LiveVideoCtrl : public QObject
 {
     Q_OBJECT
 
 public:
-    // A stream that sends nothing for this long has failed.
-    static constexpr qint64 stall_ms = 5000;
+    // The stream's and the recording's limits, under the names callers know.
+    static constexpr qint64 stall_ms = LiveStreamClient::stall_ms;
     // Interval of the watchdog; tests call check_stream() with a FakeClock.
-    static constexpr int watchdog_interval_ms = 1000;
-    // A lost stream is tried again after this long, then after twice as long
-    // each time up to the longest wait, for as long as it stays wanted.
-    static constexpr qint64 retry_first_ms = 2000;
-    static constexpr qint64 retry_longest_ms = 20000;
+    static constexpr int watchdog_interval_ms = LiveStreamClient::watchdog_interval_ms;
+    static constexpr qint64 retry_first_ms = LiveStreamClient::retry_first_ms;
+    static constexpr qint64 retry_longest_ms = LiveStreamClient::retry_longest_ms;
     // record_capacity when nothing else is set, in KB.
-    static constexpr qint64 default_capacity_kb = 1048576;
-    // After a failed write (a full disk) the recording's location is opened
-    // again no sooner than this, at a key frame.
-    static constexpr qint64 record_retry_ms = 5000;
+    static constexpr qint64 default_capacity_kb = StreamRecorder::default_capacity_kb;
+    static constexpr qint64 record_retry_ms = StreamRecorder::record_retry_ms;
 
     explicit LiveVideoCtrl(std::unique_ptr<AudioOutput> audio = nullptr,
                            std::unique_ptr<AudioInput> microphone = nullptr,
@@ -49,16 +43,16 @@ public:
     ~LiveVideoCtrl() override;
 
     // Where the stream comes from.
-    QString remote_address() const { return remote_address_; }
-    void set_remote_address(const QString &address) { remote_address_ = address; }
-    int web_port() const { return web_port_; }
-    void set_web_port(int port) { web_port_ = port; }
-    int channel() const { return channel_; }
-    void set_channel(int channel) { channel_ = channel; }
-    QString user_name() const { return user_name_; }
-    void set_user_name(const QString &user) { user_name_ = user; }
-    QString password() const { return password_; }
-    void set_password(const QString &password) { password_ = password; }
+    QString remote_address() const { return server_.host; }
+    void set_remote_address(const QString &address) { server_.host = address; }
+    int web_port() const { return server_.port; }
+    void set_web_port(int port) { server_.port = quint16(port); }
+    int channel() const { return server_.channel; }
+    void set_channel(int channel) { server_.channel = channel; }
+    QString user_name() const { return server_.user; }
+    void set_user_name(const QString &user) { server_.user = user; }
+    QString password() const { return server_.password; }
+    void set_password(const QString &password) { server_.password = password; }
 
     // Opens the stream (dropping one that is open) and keeps it open:
     // connected at the first packet; connect_failed once when it cannot be
@@ -67,17 +61,17 @@ public:
     // again. disconnect drops it for good, without an event.
     void connect();
     void disconnect();
-    bool is_connected() const { return connected_; }
+    bool is_connected() const { return stream_.is_connected(); }
     // When the next try of a lost stream is due; nothing while it is open or unwanted.
-    std::optional<qint64> retry_due_ms() const { return retry_due_ms_; }
+    std::optional<qint64> retry_due_ms() const { return stream_.retry_due_ms(); }
 
     // Decoding and painting happen only while live_view is on.
-    bool live_view() const { return live_view_; }
+    bool live_view() const { return presenter_.live_view(); }
     void set_live_view(bool on);
     bool inactive() const { return inactive_; }
     void set_inactive(bool inactive) { inactive_ = inactive; }
     // The stream's sound plays while audio_off is false.
-    bool audio_off() const { return audio_off_; }
+    bool audio_off() const { return presenter_.audio_off(); }
     void set_audio_off(bool off);
     int talk_mode() const { return talk_mode_; }
     void set_talk_mode(int mode) { talk_mode_ = mode; }
@@ -99,17 +93,17 @@ public:
     void stop_record();
     // True from start_record to stop_record, also while a failed write waits
     // to be tried again.
-    bool recording() const { return writer_ != nullptr || record_retry_due_ms_.has_value(); }
-    const QString &record_error() const { return record_error_; }
+    bool recording() const { return recorder_.recording(); }
+    const QString &record_error() const { return recorder_.error(); }
     // The last recording's notes from opening its database (repairs, recovered files).
-    const QStringList &record_notes() const { return record_notes_; }
-    qint64 record_capacity() const { return record_capacity_kb_; } // KB
-    void set_record_capacity(qint64 kb) { record_capacity_kb_ = kb; }
+    const QStringList &record_notes() const { return recorder_.notes(); }
+    qint64 record_capacity() const { return recorder_.capacity_kb(); } // KB
+    void set_record_capacity(qint64 kb) { recorder_.set_capacity_kb(kb); }
 
     // For a control that records what another one receives: the other's
     // media_type, then its media_data blocks through feed_data.
-    int media_type() const;
-    void set_media_type(int type);
+    int media_type() const { return recorder_.media_type(); }
+    void set_media_type(int type) { recorder_.set_media_type(type); }
     void feed_data(int length, const QByteArray &data);
     void close_record();
 
@@ -126,23 +120,23 @@ public:
     void set_background(const QString &path);
 
     // How long ago the latest picture was decoded; nothing before the first.
-    std::optional<qint64> picture_age_ms() const;
+    std::optional<qint64> picture_age_ms() const { return presenter_.picture_age_ms(); }
 
     // The latest decoded picture at its own size; null before the first.
     // Pictures are converted only when asked for: one nobody looks at costs nothing.
-    const QImage &picture() const;
+    const QImage &picture() const { return presenter_.picture(); }
     // The same fitted into the view's size, converted and scaled in one pass.
-    const QImage &view_picture() const;
-    void set_view_size(QSize size);
+    const QImage &view_picture() const { return presenter_.view_picture(); }
+    void set_view_size(QSize size) { presenter_.set_view_size(size); }
     const std::array<std::optional<MotionWindow>, motion_window_count> &motion_windows() const
     {
-        return motion_;
+        return stream_.indicators().motion();
     }
-    qint64 pictures_decoded() const { return pictures_; }
+    qint64 pictures_decoded() const { return presenter_.pictures_decoded(); }
 
     // Watchdog handler: fails a stream that has been silent too long and
     // tries a lost one again when that is due.
-    void check_stream();
+    void check_stream() { stream_.check_stream(); }
 
 signals:
     void connect_failed();
@@ -161,75 +155,19 @@ signals:
     void talk_unavailable(const QString &reason);
 
 private:
-    void on_ready_read();
-    void take_response_head();
-    void take_packet(const ClipPacket &packet);
-    void decode(const ClipPacket &packet);
-    void write_packet(const QByteArray &bytes, const PacketHeader &header);
-    bool reopen_record();
-    void record_write_failed();
-    void open_stream();
-    void drop_stream();
-    void fail();
-    void touch();
+    void take_packet(const ClipPacket &packet, qint64 running_s);
 
-    std::unique_ptr<AudioOutput> audio_;
-    std::unique_ptr<TalkSender> talk_;
-    QTcpSocket socket_;
-    QTimer watchdog_;
-    QString remote_address_;
-    int web_port_ = 80;
-    int channel_ = 1;
-    QString user_name_;
-    QString password_;
-    bool live_view_ = false;
+    VideoServerChannel server_;
     bool inactive_ = false;
-    bool audio_off_ = true;
     int talk_mode_ = 0;
     bool talk_reason_shown_ = false;
     bool show_settings_ = false;
     QString background_;
-
-    // the stream
-    bool wanted_ = false;    // connect() was called and disconnect() was not
-    bool streaming_ = false; // a connect is in progress or the stream is open
-    bool connected_ = false; // the first packet has come
-    QByteArray head_;        // of the HTTP answer, until it is whole
-    QByteArray read_buffer_; // what the socket had, reused
-    bool head_done_ = false;
-    std::unique_ptr<ClipStreamReader> reader_;
-    qint64 last_activity_ms_ = 0;
-    qint64 retry_wait_ms_ = retry_first_ms;
-    std::optional<qint64> retry_due_ms_;
-    bool loss_reported_ = false; // connect_failed was raised for this loss
-    std::optional<qint64> first_packet_ms_;
-    qint64 zone_offset_s_ = 0; // looked up at connect, not for every packet
-    int input_levels_ = 0;
-    std::array<std::optional<MotionWindow>, motion_window_count> motion_;
-
-    // decoding
-    mutable VideoPipeline video_;
-    std::unique_ptr<AudioDecoder> sound_;
-    QByteArray sound_tag_;
-    mutable QImage picture_;
-    mutable bool picture_stale_ = false; // the decoder holds a newer picture
-    mutable QImage view_picture_;
-    mutable bool view_picture_stale_ = false;
-    QSize view_size_;
-    qint64 pictures_ = 0;
-    std::optional<qint64> picture_decoded_ms_;
-
-    // recording
-    QString record_folder_;
-    QString record_name_;
-    qint64 record_capacity_kb_ = default_capacity_kb;
-    std::unique_ptr<LocationWriter> writer_;
-    bool record_waiting_for_key_ = true;
-    std::optional<qint64> record_retry_due_ms_; // set while a failed write waits
-    bool record_failing_ = false;               // record_failed said, not yet record_started
-    QString record_error_;
-    QStringList record_notes_;
-    std::optional<int> fed_media_type_;
+    StreamPresenter presenter_;
+    std::unique_ptr<TalkSender> talk_;
+    StreamRecorder recorder_;
+    // Last, so that it goes first: a stream closing as it goes reaches nothing gone.
+    LiveStreamClient stream_;
 };
 
 } // namespace vestra

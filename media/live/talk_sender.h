@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/live/audio_input.h"
+#include "media/live/video_server_channel.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -16,14 +17,7 @@ class TalkSender : public QObject
     Q_OBJECT
 
 public:
-    struct Target
-    {
-        QString host;
-        quint16 port = 80;
-        int channel = 1;
-        QString user;
-        QString password;
-    };
+    using Target = VideoServerChannel;
 
     explicit TalkSender(std::unique_ptr<AudioInput> input, QObject *parent = nullptr);
     ~TalkSender() override;
