@@ -343,11 +343,18 @@ def prove(run):
     last = loaded[-10:]
     if len(loaded) >= 8:
         rss0, rss1 = median(s[1] for s in first), median(s[1] for s in last)
-        check("memory flat after 5 minutes (growth < 5 %)", "RSS %d -> %d KB (%+.1f %%)"
-              % (rss0, rss1, 100.0 * (rss1 - rss0) / rss0), rss1 < rss0 * 1.05)
-        other0 = max(descriptor_groups(s[3])[2] for s in first)
-        other1 = max(descriptor_groups(s[3])[2] for s in last)
-        check("descriptors other than sockets and recordings flat after 5 minutes (growth < 5 %)",
+        growth = "RSS %d -> %d KB (%+.1f %%)" % (rss0, rss1, 100.0 * (rss1 - rss0) / rss0)
+        if address_sanitized(os.path.join(run.bin_dir, "vestra-m")):
+            # The sanitizer holds freed memory back (256 MB by default) to
+            # catch late uses, so the resident size says nothing of leaks; its
+            # leak check at the stop, below, does.
+            check("memory (AddressSanitizer holds freed memory; leaks judged at the stop)",
+                  growth, True)
+        else:
+            check("memory flat after 5 minutes (growth < 5 %)", growth, rss1 < rss0 * 1.05)
+        other0 = max(descriptor_groups(s[3], run.site)[2] for s in first)
+        other1 = max(descriptor_groups(s[3], run.site)[2] for s in last)
+        check("descriptors other than sockets and the site's files flat after 5 minutes (growth < 5 %)",
               "%d -> %d" % (other0, other1), other1 <= other0 * 1.05)
     else:
         first, last = run.samples[0], run.samples[-1]
@@ -355,12 +362,12 @@ def prove(run):
               "RSS %s -> %s KB, fds %s -> %s" % (first[1], last[1], first[2], last[2]), True)
     doors = len(run.doors)
     socket_limit = SOCKETS_A_DOOR * doors + load.MESSAGE_CLIENTS + 2
-    sockets = max((descriptor_groups(s[3])[0] for s in run.samples), default=0)
-    recordings = max((descriptor_groups(s[3])[1] for s in run.samples), default=0)
+    sockets = max((descriptor_groups(s[3], run.site)[0] for s in run.samples), default=0)
+    site_files = max((descriptor_groups(s[3], run.site)[1] for s in run.samples), default=0)
     check("sockets never above %d (%d a door, the clients, the listener)"
           % (socket_limit, SOCKETS_A_DOOR), "at most %d" % sockets, sockets <= socket_limit)
-    check("recordings open at once never above 2 a door (full time, event clip)",
-          "at most %d" % recordings, recordings <= 2 * doors)
+    check("files of the site open at once never above 2 a door (full time, event clip, photo, log)",
+          "at most %d" % site_files, site_files <= 2 * doors)
 
     t = run.timeline
     check("hostile client's connections taken, every other client served",
@@ -396,11 +403,21 @@ def sanitizer_reports(run):
     return found
 
 
-def descriptor_groups(kinds):
-    """Sockets, files being recorded, and the rest, of one /proc sample."""
+def descriptor_groups(kinds, site):
+    """Sockets, files of the site (recordings, photos, logs being written)
+    and the rest, of one /proc sample."""
     sockets = kinds.get("socket", 0)
-    recording = sum(n for kind, n in kinds.items() if os.path.basename(kind) == "workarea")
-    return sockets, recording, sum(kinds.values()) - sockets - recording
+    site_files = sum(n for kind, n in kinds.items() if kind.startswith(site + os.sep))
+    return sockets, site_files, sum(kinds.values()) - sockets - site_files
+
+
+def address_sanitized(program):
+    """The program was built with AddressSanitizer."""
+    try:
+        with open(program, "rb") as f:
+            return b"__asan_init" in f.read()
+    except OSError:
+        return False
 
 
 def files_in_work_areas(site):
