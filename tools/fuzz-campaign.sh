@@ -2,28 +2,34 @@
 # The long fuzz run: every target (or those named) under ASan and UBSan until
 # it has run RUNS inputs or SECONDS have passed, JOBS targets at a time.
 # Inputs that add coverage are merged into fuzz/corpus/NAME; findings are
-# kept in build/fuzz/campaign/ and fail the run. Prints a Markdown table.
+# kept in build/fuzz/campaign/ and fail the run. Prints a Markdown table;
+# --report prints it for the targets' last runs without running them (a
+# campaign may be spread over several days).
 #
-#   tools/fuzz-campaign.sh [--runs N] [--seconds S] [--jobs J] [NAME_fuzz ...]
+#   tools/fuzz-campaign.sh [--runs N] [--seconds S] [--jobs J] [--report] [NAME_fuzz ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=10000000
 seconds=3600
 jobs=$(nproc)
+report_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --report) report_only=1; shift ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+if [ "$report_only" -eq 0 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+fi
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The file readers' targets write every input to a file: on tmpfs that is
 # several times faster than on a disk.
@@ -51,7 +57,8 @@ run_target() {
 }
 
 running=0
-for name in "${targets[@]}"; do
+[ "$report_only" -eq 1 ] && targets_to_run=() || targets_to_run=("${targets[@]}")
+for name in "${targets_to_run[@]}"; do
   echo "fuzzing $name" >&2
   run_target "$name" &
   running=$((running + 1))
@@ -64,6 +71,7 @@ echo "| target | executions | seconds | coverage (cov) | features (ft) | seeds k
 echo "|---|---|---|---|---|---|---|"
 for name in "${targets[@]}"; do
   dir="$work/$name"
+  if [ ! -f "$dir/status" ]; then echo "| $name | no finished run | | | | | |"; continue; fi
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   ft=$(grep -o 'ft: [0-9]*' "$dir/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
