@@ -21,7 +21,10 @@ public:
     ClipScanJob &operator=(const ClipScanJob &) = delete;
 
     // The scan once it is finished; null before.
-    const ClipScan *result() const { return finished_.load(std::memory_order_acquire) ? &scan_ : nullptr; }
+    const ClipScan *result() const
+    {
+        return finished_.load(std::memory_order_acquire) ? &scan_ : nullptr;
+    }
 
 private:
     void run();
@@ -31,7 +34,7 @@ private:
     const std::function<void()> done_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
-    ClipScan scan_; // written by the job's thread before finished_
+    ClipScan scan_;      // written by the job's thread before finished_
     std::thread thread_; // last: starts once everything above is ready
 };
 
