@@ -14,7 +14,7 @@ void run_while_events_turn(const std::function<void()> &work)
         work();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
 }
 

@@ -28,8 +28,7 @@ namespace {
 constexpr quint32 ramp_start_s = 1700000000;
 
 // Turns the event loop until done() or five seconds have passed.
-template <typename Done>
-bool turn_until(Done done)
+template <typename Done> bool turn_until(Done done)
 {
     QElapsedTimer timer;
     timer.start();
@@ -98,7 +97,8 @@ protected:
         QByteArray bytes = testing::read_bytes(small);
         const QByteArray filler(1 << 20, '\x55');
         for (; bytes.size() <= ClipSource::inline_scan_size; ++fillers)
-            bytes += testing::packet("jpeg", 0x00, 0x20, ramp_start_s + 12 + fillers, 0, {}, filler);
+            bytes +=
+                testing::packet("jpeg", 0x00, 0x20, ramp_start_s + 12 + fillers, 0, {}, filler);
         testing::write_bytes(large, bytes);
     }
 
