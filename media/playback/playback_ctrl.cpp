@@ -180,15 +180,16 @@ int PlaybackCtrl::GetMatchedEventList(QList<EventRow> &rows)
     if (result != browse_result::ok)
         return result;
     const Period period = browser_.limited();
-    const QStringList paths = browser_.limited_files();
-    // The packet headers are read off the window's thread; what the map's
-    // scan read already is not read again.
+    // The index walk that lists the files and the reading of their packet
+    // headers run off the window's thread; what the map's scan read already
+    // is not read again.
+    QStringList paths;
+    run_while_events_turn([&paths, browser = browser_] { paths = browser.limited_files(); });
     const QStringList unread = file_events_.unread(paths, period.start, period.end, zone_offset_s_);
     std::vector<FileEvents> read(std::size_t(unread.size()));
-    run_while_events_turn([&] {
+    run_while_events_turn([&unread, &read, period, zone = zone_offset_s_] {
         for (qsizetype n = 0; n < unread.size(); ++n)
-            read[std::size_t(n)] =
-                read_file_events(unread[n], period.start, period.end, zone_offset_s_);
+            read[std::size_t(n)] = read_file_events(unread[n], period.start, period.end, zone);
     });
     // The location or period may have changed while the window was served.
     if (!browser_.segment_chosen() || browser_.limited() != period)
