@@ -3,7 +3,8 @@
 // 10-minute files, against the ffmpeg tool opening the same frames to their
 // first picture (`ffmpeg -v error -i STREAM -frames:v 1 -f null -`) in the
 // same run; and how long a seek to a second of a 24-hour period takes.
-// The first seek in a clip, which scans it for seek points, is timed too.
+// The first seek in a clip, which needs its seek points, is timed too: how
+// long the call held the window's thread, and when its picture showed.
 // Prints figures; never a pass/fail test.
 //   period_open_bench [CLIP_MB]   (default 1024: the largest clip, in MB)
 //
@@ -26,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -80,11 +82,13 @@ bool until_first_picture(PlaybackCtrl &ctrl)
 }
 
 // Opening to the first picture, then the first seek (to the clip's middle),
-// which scans the clip for its seek points; both in ms.
+// which needs the clip's seek points: how long the call held the thread and
+// when its picture showed, the event loop turning meanwhile; all in ms.
 struct ClipTimes
 {
     double open_ms = -1;
-    double seek_ms = -1;
+    double seek_held_ms = -1;
+    double seek_picture_ms = -1;
 };
 ClipTimes clip_times(const QString &clip)
 {
@@ -97,9 +101,14 @@ ClipTimes clip_times(const QString &clip)
         || !until_first_picture(ctrl))
         return times;
     times.open_ms = ms_since(timer);
+    ctrl.Pause(); // only the seek shows pictures from here on
+    const qint64 shown = ctrl.pictures_shown();
     timer.restart();
     ctrl.seek_to_ms((ctrl.start_ms() + ctrl.end_ms()) / 2);
-    times.seek_ms = ms_since(timer);
+    times.seek_held_ms = ms_since(timer);
+    while (ctrl.pictures_shown() == shown && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times.seek_picture_ms = ms_since(timer);
     return times;
 }
 
@@ -259,16 +268,19 @@ void clip_figures(const QTemporaryDir &dir, int largest_mb)
             return;
         double ours = 1e9;
         double theirs = 1e9;
-        double seek = 1e9;
+        double seek_held = 1e9;
+        double seek_picture = 1e9;
         for (int round = 0; round < rounds; ++round) {
             const ClipTimes times = clip_times(clip);
             ours = std::min(ours, times.open_ms);
-            seek = std::min(seek, times.seek_ms);
+            seek_held = std::min(seek_held, times.seek_held_ms);
+            seek_picture = std::min(seek_picture, times.seek_picture_ms);
             theirs = std::min(theirs, ffmpeg_first_picture_ms(stream));
         }
         const QByteArray what = u"%1 MB clip"_s.arg(QFile(clip).size() / (1024 * 1024)).toUtf8();
         print_figure(what.constData(), ours, theirs);
-        std::printf("%-44s %9.1f\n", "  then its first seek, which scans it", seek);
+        std::printf("%-44s %9.1f\n", "  then its first seek: the call held the thread", seek_held);
+        std::printf("%-44s %9.1f\n", "  and its picture showed after", seek_picture);
         QFile::remove(clip);
         QFile::remove(stream);
     }

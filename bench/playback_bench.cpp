@@ -1,12 +1,16 @@
 // Playing an mp4v clip through the playback control as fast as it goes, to
 // screen-ready pictures scaled into the view, against the ffmpeg tool decoding
 // the same frames (the clip's video as an elementary stream) in the same run.
+// Then plays it at 16 times real time on the control's own timer and real
+// clock, as the programs do, and prints the speed achieved against real time.
 // Prints figures; never a pass/fail test.
 //   playback_bench [SECONDS] [WIDTHxHEIGHT]   (default 60 704x480, 25 pictures/s)
 #include "bench/bench_clip.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/present/silent_audio_output.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -41,6 +45,38 @@ qint64 play_clip(const QString &path, QSize view, BestTimes &times)
         ctrl.tick();
     times.take(seconds_since(start), cpu_seconds() - cpu_start);
     return ctrl.pictures_shown();
+}
+
+// Plays the clip at 16 times real time to its end, paced by the control's
+// timer; the media time played per second of wall time, in times real time,
+// and the processor time it took as a share of one core.
+struct FastForward
+{
+    double speed = 0;
+    double core_share = 0;
+};
+FastForward play_at_16x(const QString &path, QSize view)
+{
+    constexpr int speed = 16;
+    PlaybackCtrl ctrl(std::make_unique<SilentAudioOutput>());
+    ctrl.set_view_size(view);
+    if (ctrl.PlaybackSpeed(speed) != playback_result::ok
+        || ctrl.PlayFileName(path) != playback_result::ok)
+        return {};
+    QEventLoop loop;
+    QObject::connect(&ctrl, &PlaybackCtrl::OnPlaybackStatus, &loop, [&loop](int code) {
+        if (code == eStopPlay)
+            loop.quit();
+    });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu_start = cpu_seconds();
+    if (ctrl.Playback() != playback_result::ok)
+        return {};
+    loop.exec();
+    const double wall_ms = double(wall.nsecsElapsed()) / 1e6;
+    return {double(ctrl.end_ms() - ctrl.start_ms()) / wall_ms,
+            (cpu_seconds() - cpu_start) * 1000 / wall_ms};
 }
 
 QString size_text(QSize size)
@@ -107,6 +143,21 @@ int main(int argc, char **argv)
                     "%.3f to %.3f\n",
                     qPrintable(size_text(player)), round_ratios[round_ratios.size() / 2],
                     round_ratios.front(), round_ratios.back());
+    }
+
+    // 16 times real time, as a guard scans a recording: the speed reached
+    // (16.0 keeps real time) and what it costs.
+    for (const QSize view : {player, clip.size}) {
+        FastForward best;
+        for (int round = 0; round < 3; ++round) {
+            const FastForward run = play_at_16x(clip.clip, view);
+            if (run.speed > best.speed)
+                best = run;
+        }
+        std::printf("16x playback into a %s view, best of 3: %.2fx real time (%.3f of the 16x "
+                    "asked), %.0f%% of one core\n",
+                    qPrintable(size_text(view)), best.speed, best.speed / 16,
+                    best.core_share * 100);
     }
     return 0;
 }

@@ -230,13 +230,15 @@ std::optional<PacketHeader> ClipReader::next_header()
     return header;
 }
 
-ClipScan ClipReader::scan()
+ClipScan ClipReader::scan(const std::atomic<bool> *stop)
 {
     ClipScan result;
     SeekPointRule rule;
     const qint64 file_size = file_.isOpen() ? file_.size() : 0;
     qint64 offset = header_.first_packet_offset();
     while (const auto header = probe_header(offset, file_size)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
         const qint64 time = time_ms(*header);
         if (result.packets == 0)
             result.start_ms = time;

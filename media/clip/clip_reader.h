@@ -5,6 +5,7 @@
 
 #include "media/clip/clip_format.h"
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -87,8 +88,9 @@ public:
     // cursor moves past the packet. Nothing where next_packet() gives nothing.
     std::optional<PacketHeader> next_header();
 
-    // Walks the packet headers only; payloads are not parsed.
-    ClipScan scan();
+    // Walks the packet headers only; payloads are not parsed. A scan run
+    // off the window's thread ends early, as far as it came, once stop is set.
+    ClipScan scan(const std::atomic<bool> *stop = nullptr);
     // The header of the packet that ends exactly at the end of the file,
     // searched for in the file's last tail_search_size bytes by its size
     // field and codec tag, so that a clip

@@ -2,9 +2,10 @@
 
 namespace vestra {
 
-MapEventScan::MapEventScan(QStringList files, std::uint32_t start_s, std::uint32_t end_s,
-                           qint64 zone_offset_s, std::function<void()> file_read)
-    : files_(std::move(files))
+MapEventScan::MapEventScan(std::function<QStringList()> list_files, std::uint32_t start_s,
+                           std::uint32_t end_s, qint64 zone_offset_s,
+                           std::function<void()> file_read)
+    : list_files_(std::move(list_files))
     , start_s_(start_s)
     , end_s_(end_s)
     , zone_offset_s_(zone_offset_s)
@@ -23,7 +24,14 @@ MapEventScan::~MapEventScan()
 
 void MapEventScan::run()
 {
-    for (const QString &path : files_) {
+    const QStringList files = list_files_();
+    {
+        const std::lock_guard lock(mutex_);
+        files_ = files;
+        listed_ = true;
+    }
+    changed_.notify_all();
+    for (const QString &path : files) {
         {
             const std::lock_guard lock(mutex_);
             if (stop_)
@@ -43,10 +51,10 @@ void MapEventScan::run()
 std::optional<MapEventScan::File> MapEventScan::take(bool wait)
 {
     std::unique_lock lock(mutex_);
-    if (taken_ == files_.size())
-        return std::nullopt;
-    if (wait)
-        changed_.wait(lock, [this] { return !read_.empty(); });
+    if (wait) {
+        changed_.wait(lock,
+                      [this] { return !read_.empty() || (listed_ && taken_ == files_.size()); });
+    }
     if (read_.empty())
         return std::nullopt;
     File file = std::move(read_.front());
@@ -57,7 +65,8 @@ std::optional<MapEventScan::File> MapEventScan::take(bool wait)
 
 qsizetype MapEventScan::left() const
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return listed_; });
     return files_.size() - taken_;
 }
 

@@ -142,13 +142,33 @@ void FileEventCache::keep(const QString &path, std::uint32_t start_s, std::uint3
     files_[path] = std::move(events);
 }
 
+const FileEvents *FileEventCache::held(const QString &path) const
+{
+    const auto found = files_.find(path);
+    if (found != files_.end() && found->second.file_size == QFileInfo(path).size())
+        return &found->second;
+    return nullptr;
+}
+
+QStringList FileEventCache::unread(const QStringList &paths, std::uint32_t start_s,
+                                   std::uint32_t end_s, qint64 zone_offset_s) const
+{
+    if (start_s != start_s_ || end_s != end_s_ || zone_offset_s != zone_offset_s_)
+        return paths;
+    QStringList left;
+    for (const QString &path : paths) {
+        if (!held(path))
+            left.append(path);
+    }
+    return left;
+}
+
 const FileEvents &FileEventCache::events(const QString &path, std::uint32_t start_s,
                                          std::uint32_t end_s, qint64 zone_offset_s)
 {
     use_period(start_s, end_s, zone_offset_s);
-    const auto found = files_.find(path);
-    if (found != files_.end() && found->second.file_size == QFileInfo(path).size())
-        return found->second;
+    if (const FileEvents *events = held(path))
+        return *events;
     return files_[path] = read_file_events(path, start_s, end_s, zone_offset_s);
 }
 

@@ -70,11 +70,17 @@ class FileEventCache
 public:
     const FileEvents &events(const QString &path, std::uint32_t start_s, std::uint32_t end_s,
                              qint64 zone_offset_s);
+    // The paths whose events for that period are not held, or were read
+    // before the file grew: what events() would read.
+    QStringList unread(const QStringList &paths, std::uint32_t start_s, std::uint32_t end_s,
+                       qint64 zone_offset_s) const;
     // Keeps a file's events read elsewhere for that period (by the map's scan).
     void keep(const QString &path, std::uint32_t start_s, std::uint32_t end_s, qint64 zone_offset_s,
               FileEvents events);
 
 private:
+    // The file's events when held and the file has not grown since.
+    const FileEvents *held(const QString &path) const;
     // Forgets what was read for another period.
     void use_period(std::uint32_t start_s, std::uint32_t end_s, qint64 zone_offset_s);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "media/clip/clip_reader.h"
+#include "media/playback/clip_scan_job.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace vestra {
@@ -28,25 +31,34 @@ public:
     // Back to the very first packet.
     virtual void rewind() = 0;
     // Puts the cursor on the last seek point at or before time_ms (the first
-    // one when time_ms lies before it), so decoding can start there.
-    virtual void seek(qint64 time_ms) = 0;
+    // one when time_ms lies before it), so decoding can start there. False,
+    // with the cursor left where it was, while the seek points are still
+    // being found off the window's thread.
+    virtual bool seek(qint64 time_ms) = 0;
 };
 
 // One clip file, read only. Its times come from its first and last packets,
 // so a clip of any size opens at once; its seek points come from a header
-// scan at the first seek.
+// scan: at the first seek for a small clip, and for a large one on a thread
+// of its own from opening on.
 class ClipSource : public PacketSource
 {
 public:
-    // Nothing, with error set, when the clip cannot be opened.
+    // Clips up to this size are scanned at their first seek, which then costs
+    // a few milliseconds; larger ones on the scan's own thread.
+    static constexpr qint64 inline_scan_size = 16 * 1024 * 1024;
+
+    // Nothing, with error set, when the clip cannot be opened. seek_points_ready
+    // is called on the scan's thread when a large clip's seek points are found.
     static std::unique_ptr<ClipSource> open(const QString &path, qint64 zone_offset_s,
-                                            QString *error);
+                                            QString *error,
+                                            std::function<void()> seek_points_ready = {});
 
     qint64 start_ms() const override { return start_ms_; }
     qint64 end_ms() const override { return end_ms_; }
     bool next(TimedPacket &packet) override;
     void rewind() override;
-    void seek(qint64 time_ms) override;
+    bool seek(qint64 time_ms) override;
     ClipKind kind() const { return reader_.kind(); }
 
 private:
@@ -54,6 +66,7 @@ private:
 
     ClipReader reader_;
     std::optional<ClipScan> scan_;
+    std::unique_ptr<ClipScanJob> scan_job_; // a large clip's scan, until it is taken
     qint64 start_ms_ = 0;
     qint64 end_ms_ = 0;
 };

@@ -65,7 +65,7 @@ bool PeriodSource::next(TimedPacket &packet)
     return false;
 }
 
-void PeriodSource::seek(qint64 time_ms)
+bool PeriodSource::seek(qint64 time_ms)
 {
     // The last file that starts at or before the time by its index entry, else the first.
     const auto after =
@@ -84,6 +84,7 @@ void PeriodSource::seek(qint64 time_ms)
         open_file(current_);
     if (open_index_ == current_)
         reader_.seek(offset.value_or(reader_.header().first_packet_offset()));
+    return true;
 }
 
 } // namespace vestra

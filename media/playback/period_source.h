@@ -42,7 +42,7 @@ public:
     qint64 end_ms() const override { return end_ms_; }
     bool next(TimedPacket &packet) override;
     void rewind() override { seek(start_ms_); }
-    void seek(qint64 time_ms) override;
+    bool seek(qint64 time_ms) override;
 
 private:
     PeriodSource(const RecordingLocation &location, QList<PeriodEntry> files, qint64 zone_offset_s)

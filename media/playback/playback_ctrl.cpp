@@ -3,6 +3,7 @@
 #include "common/atomic_save.h"
 #include "media/decode/audio_decoder.h"
 #include "media/export/avi_export.h"
+#include "media/playback/event_loop_wait.h"
 #include "media/playback/period_source.h"
 
 #include <QBuffer>
@@ -46,7 +47,9 @@ int PlaybackCtrl::PlayFileName(const QString &path)
         return playback_result::ok;
     }
     QString error;
-    engine_.open(ClipSource::open(path, zone_offset_s_, &error));
+    engine_.open(ClipSource::open(path, zone_offset_s_, &error, [this] {
+        QMetaObject::invokeMethod(this, &PlaybackCtrl::seek_points_found, Qt::QueuedConnection);
+    }));
     if (!engine_.is_open()) {
         status_text_ = error;
         emit picture_changed();
@@ -65,6 +68,7 @@ void PlaybackCtrl::close_media()
     sound_.reset();
     picture_ = QImage();
     picture_time_ms_ = 0;
+    waiting_seek_ms_.reset();
     invalidate_map();
 }
 
@@ -176,8 +180,25 @@ int PlaybackCtrl::GetMatchedEventList(QList<EventRow> &rows)
     if (result != browse_result::ok)
         return result;
     const Period period = browser_.limited();
+    // The index walk that lists the files and the reading of their packet
+    // headers run off the window's thread; what the map's scan read already
+    // is not read again.
+    QStringList paths;
+    run_while_events_turn([&paths, browser = browser_] { paths = browser.limited_files(); });
+    const QStringList unread = file_events_.unread(paths, period.start, period.end, zone_offset_s_);
+    std::vector<FileEvents> read(std::size_t(unread.size()));
+    run_while_events_turn([&unread, &read, period, zone = zone_offset_s_] {
+        for (qsizetype n = 0; n < unread.size(); ++n)
+            read[std::size_t(n)] = read_file_events(unread[n], period.start, period.end, zone);
+    });
+    // The location or period may have changed while the window was served.
+    if (!browser_.segment_chosen() || browser_.limited() != period)
+        return browse_result::nothing_chosen;
+    for (qsizetype n = 0; n < unread.size(); ++n)
+        file_events_.keep(unread[n], period.start, period.end, zone_offset_s_,
+                          std::move(read[std::size_t(n)]));
     QList<const FileEvents *> files;
-    for (const QString &path : browser_.limited_files())
+    for (const QString &path : paths)
         files.append(&file_events_.events(path, period.start, period.end, zone_offset_s_));
     events_ = join_file_events(files, intervals);
     rows = events_;
@@ -374,8 +395,16 @@ int PlaybackCtrl::seek_to_ms(qint64 time_ms)
     if (!engine_.is_open())
         return playback_result::nothing_open;
     audio_->stop();
-    engine_.seek(time_ms);
+    waiting_seek_ms_.reset();
+    if (!engine_.seek(time_ms))
+        waiting_seek_ms_ = time_ms;
     return playback_result::ok;
+}
+
+void PlaybackCtrl::seek_points_found()
+{
+    if (waiting_seek_ms_ && engine_.is_open() && engine_.seek(*waiting_seek_ms_))
+        waiting_seek_ms_.reset();
 }
 
 void PlaybackCtrl::reach_end()

@@ -199,7 +199,9 @@ public:
     int limit_on_map(qint64 from_ms, qint64 to_ms);
 
     // Shows the picture at time_ms (local milliseconds), decoding from the
-    // key frame before it; playback goes on from there when playing.
+    // key frame before it; playback goes on from there when playing. In a
+    // large clip whose seek points are still being found off the window's
+    // thread, the picture follows from the event loop once they are.
     int seek_to_ms(qint64 time_ms);
 
     bool playing() const { return playing_; }
@@ -251,6 +253,8 @@ private:
     // Joins the marks the scan has read so far.
     void join_map_scan();
     void add_map_events(const MapEventScan::File &file);
+    // The clip's seek points are found: the seek that waited for them is done.
+    void seek_points_found();
     // PacketSink
     bool decode(const TimedPacket &packet, bool sound) override;
     void present() override;
@@ -287,12 +291,13 @@ private:
     QRect slider_place_;
     quint32 slider_back_color_ = 0x80000001u;
     std::optional<MediaMap> map_;
-    QStringList map_scan_files_; // files whose events are to be read for the map
+    bool map_scan_wanted_ = false; // the map's event marks are to be read
     std::unique_ptr<MapEventScan> map_scan_;
     FileEventCache file_events_; // read once for the map and the event list
     // Starts the scan from the event loop, so that a map replaced at once
     // (a new period chosen right after) reads no file.
     QTimer map_timer_;
+    std::optional<qint64> waiting_seek_ms_; // a seek made before the seek points were found
     qint64 picture_time_ms_ = 0;
     qint64 pictures_shown_ = 0;
     // While OnRequestNextPlayFileName is being handled: what the handler did.

@@ -116,10 +116,11 @@ bool PlaybackEngine::step_picture()
     return false;
 }
 
-void PlaybackEngine::seek(qint64 time_ms)
+bool PlaybackEngine::seek(qint64 time_ms)
 {
     const qint64 target = std::clamp(time_ms, source_->start_ms(), source_->end_ms());
-    source_->seek(target);
+    if (!source_->seek(target))
+        return false;
     restart(target);
     bool new_picture = false;
     while (peek() && packet_.time_ms <= target) {
@@ -130,6 +131,7 @@ void PlaybackEngine::seek(qint64 time_ms)
         sink_.present();
     position_ms_ = target;
     start_clock(target);
+    return true;
 }
 
 } // namespace vestra

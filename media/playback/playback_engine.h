@@ -59,8 +59,9 @@ public:
     // Decodes on to the next picture and shows it; false at the end.
     bool step_picture();
     // Shows the picture at time_ms (clamped to the source), decoding from the
-    // seek point before it; the clock starts there.
-    void seek(qint64 time_ms);
+    // seek point before it; the clock starts there. False, with nothing
+    // changed, while the source is still finding its seek points.
+    bool seek(qint64 time_ms);
 
 private:
     // The next packet into packet_ unless one is waiting; false at the end.

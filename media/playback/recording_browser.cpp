@@ -130,15 +130,20 @@ int RecordingBrowser::intervals(QList<IntervalRow> &rows) const
 QList<PeriodEntry> RecordingBrowser::limited_entries() const
 {
     QList<PeriodEntry> files;
-    QString error;
-    const auto entries = segment_chosen() ? location_->entries(segment_, &error) : std::nullopt;
-    if (!entries)
+    if (!segment_chosen())
         return files;
-    for (const DssEntry &entry : *entries) {
-        const std::optional<EntrySpan> span = entry_span(entry);
-        if (span && overlaps(span->period, limited_))
-            files.append({entry.id, span->period});
-    }
+    // Entries come in recording order: the first one after the period ends the walk.
+    const bool read = location_->walk(
+        segment_,
+        [this, &files](const DssEntry &entry) {
+            const std::optional<EntrySpan> span = entry_span(entry);
+            if (span && overlaps(span->period, limited_))
+                files.append({entry.id, span->period});
+            return !span || span->period.start <= limited_.end;
+        },
+        nullptr);
+    if (!read)
+        files.clear();
     return files;
 }
 

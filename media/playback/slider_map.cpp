@@ -50,7 +50,7 @@ void PlaybackCtrl::SliderBackColor(quint32 color)
 void PlaybackCtrl::invalidate_map()
 {
     map_.reset();
-    map_scan_files_.clear();
+    map_scan_wanted_ = false;
     map_timer_.stop();
     map_scan_.reset(); // stops after the file being read
     emit media_map_changed();
@@ -66,9 +66,8 @@ const MediaMap &PlaybackCtrl::media_map()
         map_ = MediaMap::of_period(browser_.limited(), rows);
         // Events lie only in the packet headers: they are read off the
         // window's thread, and only for the files of the period shown.
-        if (map_visible_)
-            map_scan_files_ = browser_.limited_files();
-        if (!map_scan_files_.isEmpty())
+        map_scan_wanted_ = map_visible_;
+        if (map_scan_wanted_)
             map_timer_.start();
     } else if (engine_.is_open()) {
         map_ = MediaMap(engine_.start_ms(), engine_.end_ms());
@@ -81,11 +80,15 @@ const MediaMap &PlaybackCtrl::media_map()
 
 void PlaybackCtrl::start_map_scan()
 {
-    if (!map_ || map_scan_ || map_scan_files_.isEmpty())
+    if (!map_ || map_scan_ || !map_scan_wanted_)
         return;
     const Period period = browser_.limited();
+    // The index walk that lists a year's files runs on the scan's thread,
+    // over a copy of what the browser holds.
     map_scan_ = std::make_unique<MapEventScan>(
-        map_scan_files_, period.start, period.end, zone_offset_s_, [this] {
+        [browser = browser_] { return browser.limited_files(); }, period.start, period.end,
+        zone_offset_s_,
+        [this] {
             QMetaObject::invokeMethod(this, &PlaybackCtrl::join_map_scan, Qt::QueuedConnection);
         });
 }

@@ -60,6 +60,11 @@ public:
     // The chain of the last segment, the one recording continues.
     const QList<ChainFile> &last_chain() const { return last_chain_; }
 
+    // Calls visit for each entry of the segment in recording order until it
+    // returns false; false, with the reason in error, when an index file
+    // cannot be read.
+    bool walk(int segment, const std::function<bool(const DssEntry &)> &visit,
+              QString *error) const;
     // Entries of the segment at this position, in recording order.
     std::optional<QList<DssEntry>> entries(int segment, QString *error) const;
     std::optional<QList<TimeInterval>> intervals(int segment, Period asked, QString *error) const;
@@ -76,10 +81,6 @@ private:
         , segments_(std::move(segments))
         , last_chain_(std::move(last_chain))
     {}
-
-    // Calls visit for each entry until it returns false.
-    bool walk(int segment, const std::function<bool(const DssEntry &)> &visit,
-              QString *error) const;
 
     QString name_;
     QString folder_;

@@ -27,7 +27,7 @@ DssEntry read_entry(const QByteArray &bytes, qsizetype at)
     e.audio_start = read_u32(bytes, at + 12);
     e.audio_end = read_u32(bytes, at + 16);
     e.id = read_record_id(bytes, at + 20);
-    e.spare_tail = bytes.mid(at + 31, 25);
+    std::copy_n(bytes.constData() + at + 31, e.spare_tail.size(), e.spare_tail.begin());
     return e;
 }
 
@@ -42,7 +42,7 @@ void append_entry(QByteArray &bytes, const DssEntry &e)
     for (const std::uint32_t value : {e.video_start, e.video_end, e.audio_start, e.audio_end})
         append_u32(bytes, value);
     append_record_id(bytes, e.id);
-    bytes.append(e.spare_tail.leftJustified(25, '\0', true));
+    bytes.append(e.spare_tail.data(), qsizetype(e.spare_tail.size()));
 }
 
 } // namespace

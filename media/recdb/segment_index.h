@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -29,7 +30,7 @@ struct DssEntry
     // file changes only what was meant to change.
     std::uint8_t spare_bits = 0;
     std::uint16_t spare_word = 0;
-    QByteArray spare_tail = QByteArray(25, '\0');
+    std::array<char, 25> spare_tail{}; // held in place: a year's index has 50 000 entries
 
     friend bool operator==(const DssEntry &, const DssEntry &) = default;
 };
