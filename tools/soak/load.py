@@ -11,6 +11,11 @@ import time
 import site_folder
 
 RESTART_DOWN_S = 2
+# A link that failed tries again 20 s later. A restart of the same controller
+# sooner than this after the last one could fall on that retry, and the link
+# would come back only at the retry after it: the two restarts' doing, which
+# no station can beat. Restarts of one controller keep this far apart.
+RESTART_SPACING_S = 32
 MESSAGE_CLIENTS = 5  # and one hostile client beside them
 # No swipe, code or alarm is sent to a controller this long before its
 # restart: a report or relay in flight when the connection breaks would be
@@ -63,6 +68,8 @@ class Load:
         for minute in range(self.minutes):
             for d in self.doors:
                 when = t0 + minute * 60 + r.uniform(8, 52)
+                if self.restart_at[d.number]:
+                    when = max(when, self.restart_at[d.number][-1] + RESTART_SPACING_S)
                 if when < end - 30:
                     self.restart_at[d.number].append(when)
                     self.at(when, self.restart, d)
