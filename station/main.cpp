@@ -11,6 +11,7 @@
 #include "common/ui/user_prompts.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // Taken over before anything is written, so that a stop that comes
+    // early waits for the event loop rather than killing the station.
+    vestra::StopSignalNotifier stop_signals;
     vestra::set_program_icon(QStringLiteral("vestra-m"));
     // Every door message also goes to standard output, as a running record;
     // an output nobody reads loses lines rather than stopping the station.
@@ -56,15 +60,28 @@ int main(int argc, char **argv)
                          record.write_line(QByteArray::number(door_index) + ':' + text.toUtf8());
                      });
     // A stop from the system closes the station as the guard's close does:
-    // every door's connection ended, its recordings filed.
-    vestra::StopSignalNotifier stop_signals;
-    QObject::connect(&stop_signals, &vestra::StopSignalNotifier::stop_requested, &main_form,
-                     [&record, &main_form] {
-                         record.write_line("stop requested: closing the doors");
-                         main_form.close();
-                     });
+    // every door's connection ended, its recordings filed. A dialog open at
+    // the time (the welcome on a new site, a question) is closed first, for
+    // the window's close would wait for it; while the doors are still being
+    // started the close waits until they are.
+    bool starting = true;
+    bool stop_waiting = false;
+    QObject::connect(&stop_signals, &vestra::StopSignalNotifier::stop_requested, &main_form, [&] {
+        record.write_line("stop requested: closing the doors");
+        while (QWidget *dialog = QApplication::activeModalWidget()) {
+            if (!dialog->close())
+                break;
+        }
+        if (starting)
+            stop_waiting = true;
+        else
+            main_form.close();
+    });
     main_form.resize(vestra::twips_to_pixels(21000), vestra::twips_to_pixels(13500));
     main_form.show();
     main_form.start();
+    starting = false;
+    if (stop_waiting)
+        QTimer::singleShot(0, &main_form, &QWidget::close);
     return app.exec();
 }

@@ -177,6 +177,33 @@ TEST_F(StationProgram, AStandardOutputNobodyReadsStopsNothing)
     EXPECT_TRUE(lines[lines.size() - 2].startsWith("0:")) << after.constData();
 }
 
+TEST(StationProgramNewSite, ASystemStopEndsItWhileItsWelcomeIsShown)
+{
+    // A site without a door list: the station greets with a box of its own,
+    // whose loop a stop must end too.
+    QTemporaryDir site;
+    ASSERT_TRUE(site.isValid());
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    station.setProcessEnvironment(env);
+    station.start(QCoreApplication::applicationDirPath() + u"/vestra-m"_s,
+                  {u"--site"_s, site.path(), u"--message-port"_s, QString::number(free_port())});
+    ASSERT_TRUE(station.waitForStarted(wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return station.canReadLine() || station.state() == QProcess::NotRunning; }, wait_ms));
+    EXPECT_TRUE(station.readLine().startsWith("site folder: "));
+
+    station.terminate();
+    const bool ended = station.waitForFinished(wait_ms);
+    if (!ended)
+        station.kill();
+    ASSERT_TRUE(ended) << "the station went on after SIGTERM";
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(station.readAll().contains("stop requested: closing the doors\n"));
+}
+
 // The door streams from a simulated camera and records full time.
 class StationProgramRecording : public StationProgram
 {
