@@ -4,6 +4,7 @@ with its figure and whether it held."""
 import collections
 import glob
 import json
+import mmap
 import os
 import re
 import socket
@@ -414,9 +415,9 @@ def descriptor_groups(kinds, site):
 def address_sanitized(program):
     """The program was built with AddressSanitizer."""
     try:
-        with open(program, "rb") as f:
-            return b"__asan_init" in f.read()
-    except OSError:
+        with open(program, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as image:
+            return image.find(b"__asan_init") != -1
+    except (OSError, ValueError):
         return False
 
 

@@ -4,6 +4,7 @@
 #include "media/present/silent_audio_output.h"
 #include "media/recdb/recording_database.h"
 #include "sim/videoserver/video_server_simulator.h"
+#include "tests/media/live/indexed_recordings.h"
 #include "tests/support/small_filesystem.h"
 
 #include <QFileInfo>
@@ -106,16 +107,10 @@ protected:
     // The packets of every file the index of location Gate holds, in its order.
     static QList<QByteArray> recorded_packets(const QString &db)
     {
-        QString error;
-        const auto gate =
-            RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
-        EXPECT_TRUE(gate) << error.toStdString();
-        const auto entries = gate ? gate->entries(0, &error) : std::nullopt;
-        EXPECT_TRUE(entries) << error.toStdString();
         QList<QByteArray> recorded;
-        for (const DssEntry &entry : entries.value_or(QList<DssEntry>())) {
+        for (const QString &path : indexed_recordings(db, u"Gate"_s)) {
             ClipReader reader;
-            EXPECT_TRUE(reader.open_recorded(gate->recorded_file(entry.id)));
+            EXPECT_TRUE(reader.open_recorded(path));
             while (const auto packet = reader.next_packet())
                 recorded.append(packet->bytes);
         }

@@ -2,6 +2,7 @@
 #include "media/clip/clip_reader.h"
 #include "media/live/stream_recorder.h"
 #include "media/recdb/recording_database.h"
+#include "tests/media/live/indexed_recordings.h"
 #include "tests/support/small_filesystem.h"
 
 #include <QFile>
@@ -72,14 +73,9 @@ protected:
     // The files location Gate of db indexes, whole, in their order.
     static QList<QByteArray> recorded_files(const QString &db)
     {
-        QString error;
-        const auto gate =
-            RecordingDatabase::open(db, false, &error)->open_location(u"Gate"_s, &error);
-        EXPECT_TRUE(gate) << error.toStdString();
         QList<QByteArray> files;
-        const auto entries = gate ? gate->entries(0, &error) : std::nullopt;
-        for (const DssEntry &entry : entries.value_or(QList<DssEntry>())) {
-            QFile file(gate->recorded_file(entry.id));
+        for (const QString &path : indexed_recordings(db, u"Gate"_s)) {
+            QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             files.append(file.readAll());
         }
