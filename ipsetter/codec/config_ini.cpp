@@ -98,9 +98,12 @@ QByteArray rewrite_config_boot(QByteArrayView file)
         if (i + 1 < lines.size()) {
             const QByteArrayView old_value = lines[++i];
             out += "NO" + old_value.sliced(content(old_value).size()).toByteArray();
+        } else if (ending.contains('\n')) {
+            out += "NO" + ending.toByteArray();
         } else {
-            out += (ending.isEmpty() ? QByteArray("\r\n") : QByteArray()) + "NO"
-                   + ending.toByteArray();
+            // The file ends on the tag (stray carriage returns are no line
+            // end): end its line, then the value.
+            out += "\r\nNO";
         }
     }
     return out;

@@ -128,6 +128,9 @@ TEST(ConfigIni, BootOptionReplacesOnlyTheTwoValues)
     EXPECT_EQ(rewrite_config_boot("a\n<install enabled>\n"),
               QByteArray("a\n<install enabled>\nNO\n"));
     EXPECT_EQ(rewrite_config_boot("<install enabled>"), QByteArray("<install enabled>\r\nNO"));
+    // Carriage returns without a line feed end no line: the value goes on a
+    // line of its own, and those bytes are not repeated after it.
+    EXPECT_EQ(rewrite_config_boot("<reset system>\r\r"), QByteArray("<reset system>\r\r\r\nNO"));
 }
 
 } // namespace
