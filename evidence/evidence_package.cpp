@@ -33,15 +33,14 @@ bool EvidencePackage::fail(const QString &why)
 bool EvidencePackage::prepare()
 {
     if (!para_read(request_.parameter_file, params_, kPlayerSlotCount))
-        return fail(
-            QStringLiteral("cannot read the parameter file %1").arg(request_.parameter_file));
+        return fail(QStringLiteral("無法讀取參數檔 %1").arg(request_.parameter_file));
     const QFileInfo out(request_.out_folder);
     if (out.exists()
         && (!out.isDir()
             || !QDir(request_.out_folder)
                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                              | QDir::System)))
-        return fail(QStringLiteral("%1 is not a new or empty folder").arg(request_.out_folder));
+        return fail(QStringLiteral("%1 不是新的或空的資料夾").arg(request_.out_folder));
 
     const EvidenceWindow &window = request_.window;
     log_ = read_log_excerpt(params_.reader_data_folder(), window);
@@ -51,7 +50,7 @@ bool EvidencePackage::prepare()
         params_.fulltime_folder(), params_.location(), window, &recording_problem_);
     recorded_ = recorded.value_or(QStringList{});
     if (log_.bytes.isEmpty() && photos_.isEmpty() && clips_.isEmpty() && recorded_.isEmpty())
-        return fail(QStringLiteral("nothing exists for %1 from %2 to %3")
+        return fail(QStringLiteral("%1 在 %2 至 %3 沒有紀錄、照片或錄影")
                         .arg(QFileInfo(request_.parameter_file).fileName(),
                              command_line_time(window.from()), command_line_time(window.to())));
 
@@ -73,7 +72,7 @@ bool EvidencePackage::copy_into(const QString &folder, const QStringList &names,
     const QDir out(request_.out_folder);
     for (const QString &name : names) {
         if (!QFile::copy(from_native(join_path(folder, name)), out.filePath(name)))
-            return fail(QStringLiteral("cannot copy %1").arg(join_path(folder, name)));
+            return fail(QStringLiteral("無法複製 %1").arg(join_path(folder, name)));
         summary_.files.append({name, about});
     }
     return true;
@@ -83,7 +82,7 @@ bool EvidencePackage::start()
 {
     summary_.made = current_time();
     if (!QDir().mkpath(request_.out_folder))
-        return fail(QStringLiteral("cannot create %1").arg(request_.out_folder));
+        return fail(QStringLiteral("無法建立 %1").arg(request_.out_folder));
     if (log_.bytes.isEmpty()) {
         summary_.not_found.append(QStringLiteral("每日紀錄：範圍內沒有紀錄"));
     } else {
@@ -153,7 +152,7 @@ bool EvidencePackage::finish()
         return fail(why);
     const std::optional<QByteArray> sums = sha256sums(request_.out_folder, package_file::kSums);
     if (!sums)
-        return fail(QStringLiteral("cannot read back the files of %1").arg(request_.out_folder));
+        return fail(QStringLiteral("無法讀回 %1 的檔案").arg(request_.out_folder));
     if (!save_atomically(out.filePath(package_file::kSums), *sums, &why))
         return fail(why);
     return true;

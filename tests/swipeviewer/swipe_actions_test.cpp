@@ -152,8 +152,7 @@ TEST_F(SwipeActions, EvidenceExportRunsOnTheEventLoopAndEndsWithAPackage)
     prompts.shown.clear();
     button->click();
     EXPECT_FALSE(form->evidence_job().running());
-    ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_TRUE(prompts.shown[0].startsWith(u"證據匯出失敗："_s));
+    EXPECT_EQ(prompts.shown, QStringList{u"證據匯出失敗："_s + out + u" 不是新的或空的資料夾"_s});
 }
 
 } // namespace
