@@ -1,5 +1,7 @@
 #include "media/playback/recording_browser.h"
 
+#include "media/playback/event_loop_wait.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -59,8 +61,13 @@ int RecordingBrowser::open_location(const QString &name)
     close_location();
     if (!database_)
         return browse_result::no_database;
-    QString error;
-    location_ = database_->open_location(name, &error);
+    // A year's index is thousands of files: on a cold disk their reading
+    // takes seconds, during which the window must still paint.
+    std::optional<RecordingLocation> opened;
+    run_while_events_turn([&opened, &name, database = *database_] {
+        opened = database.open_location(name, nullptr);
+    });
+    location_ = std::move(opened);
     return location_ ? browse_result::ok : browse_result::location_failed;
 }
 
@@ -78,6 +85,17 @@ int RecordingBrowser::choose_segment(int position)
 {
     if (!location_ || position < 0 || position >= location_->segments().size())
         return browse_result::nothing_chosen;
+    // Read once, off the window's thread; the interval list and playback
+    // then walk the chain in memory. A chain that cannot be read is read
+    // again by those walks, which report it.
+    if (!location_->segment_kept(position)) {
+        std::optional<QList<ChainFile>> chain;
+        run_while_events_turn([&chain, position, location = *location_] {
+            chain = location.read_segment(position, nullptr);
+        });
+        if (chain)
+            location_->keep_segment(position, std::move(*chain));
+    }
     segment_ = position;
     limited_ = vestra::segment_period(location_->segments()[position]);
     return browse_result::ok;

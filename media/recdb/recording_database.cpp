@@ -133,14 +133,29 @@ RecordingDatabase::open_location(const QString &name, QString *error, WorkArea w
         records_path, kMaxSegmentRecordsSize, parse_segment_records, u"segment records"_s, error);
     if (!segments)
         return std::nullopt;
-    QList<ChainFile> chain;
-    if (!segments->isEmpty()) {
-        std::optional<QList<ChainFile>> read = read_chain(folder, name, segments->last(), error);
-        if (!read)
+    RecordingLocation opened(name, folder, std::move(*segments));
+    if (!opened.segments().isEmpty()) {
+        const int last = int(opened.segments().size()) - 1;
+        std::optional<QList<ChainFile>> chain = opened.read_segment(last, error);
+        if (!chain)
             return std::nullopt;
-        chain = std::move(*read);
+        opened.keep_segment(last, std::move(*chain));
     }
-    return RecordingLocation(name, folder, std::move(*segments), std::move(chain));
+    return opened;
+}
+
+std::optional<QList<ChainFile>> RecordingLocation::read_segment(int segment, QString *error) const
+{
+    if (segment < 0 || segment >= segments_.size()) {
+        set_error(error, u"no such segment: "_s + QString::number(segment));
+        return std::nullopt;
+    }
+    return read_chain(folder_, name_, segments_[segment], error);
+}
+
+void RecordingLocation::keep_segment(int segment, QList<ChainFile> chain)
+{
+    chains_.insert(segment, std::move(chain));
 }
 
 bool RecordingLocation::walk(int segment, const std::function<bool(const DssEntry &)> &visit,
@@ -157,8 +172,8 @@ bool RecordingLocation::walk(int segment, const std::function<bool(const DssEntr
         }
         return true;
     };
-    if (segment == segments_.size() - 1) {
-        for (const ChainFile &file : last_chain_) {
+    if (const auto kept = chains_.constFind(segment); kept != chains_.cend()) {
+        for (const ChainFile &file : *kept) {
             if (!visit_file(file))
                 break;
         }

@@ -5,6 +5,7 @@
 #include "media/recdb/time_intervals.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,14 @@ public:
     const QString &folder() const { return folder_; }
     const QList<SegmentRecord> &segments() const { return segments_; }
     // The chain of the last segment, the one recording continues.
-    const QList<ChainFile> &last_chain() const { return last_chain_; }
+    QList<ChainFile> last_chain() const { return chains_.value(segments_.size() - 1); }
+
+    // Reads the chain of the segment at this position from its files; safe on
+    // any thread, so that a large index is read off the window's.
+    std::optional<QList<ChainFile>> read_segment(int segment, QString *error) const;
+    // Keeps a chain read_segment gave, so that walks of the segment read no file.
+    void keep_segment(int segment, QList<ChainFile> chain);
+    bool segment_kept(int segment) const { return chains_.contains(segment); }
 
     // Calls visit for each entry of the segment in recording order until it
     // returns false; false, with the reason in error, when an index file
@@ -74,18 +82,17 @@ public:
 
 private:
     friend class RecordingDatabase;
-    RecordingLocation(QString name, QString folder, QList<SegmentRecord> segments,
-                      QList<ChainFile> last_chain)
+    RecordingLocation(QString name, QString folder, QList<SegmentRecord> segments)
         : name_(std::move(name))
         , folder_(std::move(folder))
         , segments_(std::move(segments))
-        , last_chain_(std::move(last_chain))
     {}
 
     QString name_;
     QString folder_;
     QList<SegmentRecord> segments_;
-    QList<ChainFile> last_chain_;
+    // The chains read so far, by segment position.
+    QHash<int, QList<ChainFile>> chains_;
 };
 
 } // namespace vestra

@@ -5,12 +5,15 @@
 #include "media/playback/map_event_scan.h"
 #include "media/playback/playback_ctrl.h"
 #include "media/present/silent_audio_output.h"
+#include "media/recdb/database_layout.h"
+#include "media/recdb/location_writer.h"
 #include "tests/media/clip/clip_bytes.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/support/files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +22,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +91,115 @@ TEST(MapEventScan, ListsItsFilesOnItsOwnThread)
     MapEventScan empty([] { return QStringList(); }, 0, 100, 0, {});
     EXPECT_FALSE(empty.take(true));
     EXPECT_EQ(empty.left(), 0);
+}
+
+// A location's index read while the window turns. The index file to be read
+// is replaced by a pipe that only the window's timer fills: a read on the
+// window's thread would wait on it for good, so after five seconds a
+// watchdog fills it instead and the test fails.
+class IndexOnAPipe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#ifndef Q_OS_UNIX
+        GTEST_SKIP() << "named pipes are a POSIX test device";
+#endif
+        const auto stream = testing::record_simulator_stream({{testing::simulator_start(), 5}}, 5);
+        ASSERT_EQ(stream.error, QString());
+        QString error;
+        auto writer = LocationWriter::open(dir.path(), u"Gate"_s, 0, &error);
+        ASSERT_TRUE(writer) << qPrintable(error);
+        ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
+        for (const QByteArray &packet : stream.packets)
+            ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
+        ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+    }
+    void TearDown() override
+    {
+        if (watchdog.joinable())
+            watchdog.join();
+    }
+
+    // Makes the index file of the segment at this position a pipe that the
+    // window's timer or, too late, the watchdog fills with its bytes.
+    void pipe_index_of(const RecordingLocation &location, int segment)
+    {
+        const SegmentRecord &record = location.segments()[segment];
+        path = segment_index_path(location.folder(), u"Gate"_s, record.number, record.dss_first);
+        const QByteArray bytes = testing::read_bytes(path);
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_TRUE(QFile::remove(path));
+#ifdef Q_OS_UNIX
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        const auto fill = [path = path, bytes] {
+            QFile pipe(path);
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(bytes);
+        };
+        QTimer::singleShot(20, [this, fill] {
+            if (!claimed.exchange(true)) {
+                filled_by_window = true;
+                fill();
+            }
+        });
+        watchdog = std::thread([this, fill] {
+            for (int n = 0; n < 500 && !claimed; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!claimed.exchange(true))
+                fill();
+        });
+    }
+
+    QTemporaryDir dir;
+    PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
+    QString path;
+    std::atomic<bool> claimed{false};
+    bool filled_by_window = false;
+    std::thread watchdog;
+};
+
+TEST_F(IndexOnAPipe, OpeningTheLocationReadsItsLastSegment)
+{
+    const auto location =
+        RecordingDatabase::open(dir.path(), false, nullptr)->open_location(u"Gate"_s, nullptr);
+    ASSERT_TRUE(location);
+    pipe_index_of(*location, 0);
+
+    ASSERT_EQ(ctrl.SetDatabasePath(dir.path()), browse_result::ok);
+    EXPECT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
+    EXPECT_TRUE(filled_by_window);
+    ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
+    QList<IntervalRow> rows;
+    EXPECT_EQ(ctrl.GetTimeIntervalList(rows), browse_result::ok);
+    EXPECT_EQ(rows.size(), 1);
+}
+
+TEST_F(IndexOnAPipe, ChoosingAnEarlierSegmentReadsItOnce)
+{
+    // A later, empty segment makes the recorded one an earlier segment,
+    // which opening the location does not read.
+    const auto location =
+        RecordingDatabase::open(dir.path(), false, nullptr)->open_location(u"Gate"_s, nullptr);
+    ASSERT_TRUE(location);
+    QList<SegmentRecord> records = location->segments();
+    records.append(SegmentRecord{.number = std::uint16_t(records.last().number + 1)});
+    testing::write_bytes(segment_records_path(location->folder(), u"Gate"_s),
+                         encode_segment_records(records));
+    pipe_index_of(*location, 0);
+
+    ASSERT_EQ(ctrl.SetDatabasePath(dir.path()), browse_result::ok);
+    ASSERT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
+    EXPECT_FALSE(claimed);
+    ASSERT_EQ(ctrl.CurrentSegment(0), browse_result::ok);
+    EXPECT_TRUE(filled_by_window);
+    // The interval list and playback walk what was read, not the files.
+    ASSERT_TRUE(QFile::remove(path));
+    QList<IntervalRow> rows;
+    EXPECT_EQ(ctrl.GetTimeIntervalList(rows), browse_result::ok);
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(ctrl.Playback(), playback_result::ok);
 }
 
 class LargeClip : public ::testing::Test
