@@ -76,7 +76,10 @@ for name in "${targets[@]}"; do
   cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   ft=$(grep -o 'ft: [0-9]*' "$dir/log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   kept=$(find "fuzz/corpus/${name%_fuzz}" -type f 2>/dev/null | wc -l)
-  findings=$(find "$dir/findings" -type f | wc -l)
+  # A slow unit is libFuzzer's notice of an input that ran long but within
+  # its time limit (on a loaded machine, often one that merely waited for
+  # the processor); replaying it tells which.
+  findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
   [ "$(cat "$dir/status")" -ne 0 ] && findings="$findings (exit $(cat "$dir/status"))" && failed=1
   echo "| $name | $execs | $(cat "$dir/elapsed") | $cov | $ft | $kept | $findings |"
 done
