@@ -6,9 +6,9 @@
 #include "media/playback/playback_ctrl.h"
 #include "media/present/silent_audio_output.h"
 #include "media/recdb/database_layout.h"
-#include "media/recdb/location_writer.h"
 #include "tests/media/clip/clip_bytes.h"
 #include "tests/media/playback/test_clips.h"
+#include "tests/media/playback/yard_database.h"
 #include "tests/support/files.h"
 
 #include <QCoreApplication>
@@ -107,13 +107,8 @@ protected:
 #endif
         const auto stream = testing::record_simulator_stream({{testing::simulator_start(), 5}}, 5);
         ASSERT_EQ(stream.error, QString());
-        QString error;
-        auto writer = LocationWriter::open(dir.path(), u"Gate"_s, 0, &error);
-        ASSERT_TRUE(writer) << qPrintable(error);
-        ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
-        for (const QByteArray &packet : stream.packets)
-            ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
-        ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+        ASSERT_EQ(testing::write_location(dir.path(), u"Gate"_s, stream.header, stream.packets),
+                  QString());
     }
     void TearDown() override
     {

@@ -1,6 +1,5 @@
 #include "media/playback/playback_slider.h"
 #include "media/playback/playback_view.h"
-#include "media/recdb/location_writer.h"
 #include "tests/media/playback/test_clips.h"
 #include "tests/media/playback/yard_database.h"
 
@@ -74,13 +73,8 @@ TEST(MediaMapEvents, InputsTheClipsMaskDoesNotRecordAreNoEvents)
     stream.header[12] = char((quint8(stream.header[12]) & ~0x03) | 0x04);
     stream.header[13] = char((quint8(stream.header[13]) & ~0xc0) | 0x40);
     QTemporaryDir folder;
-    QString error;
-    auto writer = LocationWriter::open(folder.path(), u"Gate"_s, 0, &error);
-    ASSERT_TRUE(writer) << qPrintable(error);
-    ASSERT_TRUE(writer->start(stream.header, &error)) << qPrintable(error);
-    for (const QByteArray &packet : stream.packets)
-        ASSERT_TRUE(writer->add_packet(packet, &error)) << qPrintable(error);
-    ASSERT_TRUE(writer->stop(&error)) << qPrintable(error);
+    ASSERT_EQ(testing::write_location(folder.path(), u"Gate"_s, stream.header, stream.packets),
+              QString());
 
     FakeClock clock{QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)};
     ScopedClock use_clock{clock};

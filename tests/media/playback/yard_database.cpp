@@ -7,6 +7,20 @@ using namespace Qt::StringLiterals;
 
 namespace vestra::testing {
 
+QString write_location(const QString &database, const QString &location, const QByteArray &header,
+                       const QList<QByteArray> &packets)
+{
+    QString error;
+    auto writer = LocationWriter::open(database, location, 0, &error);
+    if (!writer || !writer->start(header, &error))
+        return error;
+    for (const QByteArray &packet : packets) {
+        if (!writer->add_packet(packet, &error))
+            return error;
+    }
+    return writer->stop(&error) ? QString() : error;
+}
+
 QDateTime utc(int minute, int second)
 {
     return QDateTime(QDate(2024, 3, 7), QTime(10, minute, second), Qt::UTC);

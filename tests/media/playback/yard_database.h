@@ -10,6 +10,11 @@
 
 namespace vestra::testing {
 
+// Writes a new location of the database holding the stream as one recording.
+// Empty, or why it failed.
+QString write_location(const QString &database, const QString &location, const QByteArray &header,
+                       const QList<QByteArray> &packets);
+
 // 2024-03-07 10:minute:second UTC, and the same wall-clock time as recorded (local).
 QDateTime utc(int minute, int second);
 std::uint32_t local_s(int minute, int second);
