@@ -99,7 +99,9 @@ QByteArray rewrite_config_boot(QByteArrayView file)
             const QByteArrayView old_value = lines[++i];
             out += "NO" + old_value.sliced(content(old_value).size()).toByteArray();
         } else if (ending.contains('\n')) {
-            out += "NO" + ending.toByteArray();
+            // The file ends on the tag's line: the value's line ends as a
+            // line does there, stray carriage returns not copied.
+            out += ending.contains('\r') ? "NO\r\n" : "NO\n";
         } else {
             // The file ends on the tag (stray carriage returns are no line
             // end): end its line, then the value.

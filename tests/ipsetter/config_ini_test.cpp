@@ -131,6 +131,8 @@ TEST(ConfigIni, BootOptionReplacesOnlyTheTwoValues)
     // Carriage returns without a line feed end no line: the value goes on a
     // line of its own, and those bytes are not repeated after it.
     EXPECT_EQ(rewrite_config_boot("<reset system>\r\r"), QByteArray("<reset system>\r\r\r\nNO"));
+    EXPECT_EQ(rewrite_config_boot("<reset system>\r\r\r\n"),
+              QByteArray("<reset system>\r\r\r\nNO\r\n"));
 }
 
 } // namespace
