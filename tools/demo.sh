@@ -25,6 +25,11 @@ mkdir -p "$demo"
 
 pids=()
 cleanup() {
+  # Stopped, the station closes its doors and files its recordings: that
+  # needs its screen and its devices, so they go after it.
+  if [ -n "${station_pid:-}" ] && kill "$station_pid" 2>/dev/null; then
+    for _ in $(seq 150); do kill -0 "$station_pid" 2>/dev/null || break; sleep 0.2; done
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -f "$demo/.sim-commands" "$demo/.video-commands" "$demo/.guard-commands"
 }
@@ -81,6 +86,7 @@ fi
 message_port=$((20000 + RANDOM % 20000))
 (cd "$demo" && LANG=zh_TW.UTF-8 QT_QPA_PLATFORM=xcb exec "$bin/vestra-m" --site "$demo" \
   --message-port "$message_port" >station.log 2>&1) &
+station_pid=$!
 pids+=($!)
 
 shots=()
