@@ -109,6 +109,10 @@ protected:
         ASSERT_EQ(stream.error, QString());
         ASSERT_EQ(testing::write_location(dir.path(), u"Gate"_s, stream.header, stream.packets),
                   QString());
+        const auto database = RecordingDatabase::open(dir.path(), false, nullptr);
+        ASSERT_TRUE(database);
+        location = database->open_location(u"Gate"_s, nullptr);
+        ASSERT_TRUE(location);
     }
     void TearDown() override
     {
@@ -118,10 +122,10 @@ protected:
 
     // Makes the index file of the segment at this position a pipe that the
     // window's timer or, too late, the watchdog fills with its bytes.
-    void pipe_index_of(const RecordingLocation &location, int segment)
+    void pipe_index_of(int segment)
     {
-        const SegmentRecord &record = location.segments()[segment];
-        path = segment_index_path(location.folder(), u"Gate"_s, record.number, record.dss_first);
+        const SegmentRecord &record = location->segments()[segment];
+        path = segment_index_path(location->folder(), u"Gate"_s, record.number, record.dss_first);
         const QByteArray bytes = testing::read_bytes(path);
         ASSERT_FALSE(bytes.isEmpty());
         ASSERT_TRUE(QFile::remove(path));
@@ -148,6 +152,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The location as written, read before any index file becomes a pipe.
+    std::optional<RecordingLocation> location;
     PlaybackCtrl ctrl{std::make_unique<SilentAudioOutput>()};
     QString path;
     std::atomic<bool> claimed{false};
@@ -157,10 +163,7 @@ protected:
 
 TEST_F(IndexOnAPipe, OpeningTheLocationReadsItsLastSegment)
 {
-    const auto location =
-        RecordingDatabase::open(dir.path(), false, nullptr)->open_location(u"Gate"_s, nullptr);
-    ASSERT_TRUE(location);
-    pipe_index_of(*location, 0);
+    pipe_index_of(0);
 
     ASSERT_EQ(ctrl.SetDatabasePath(dir.path()), browse_result::ok);
     EXPECT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
@@ -175,14 +178,11 @@ TEST_F(IndexOnAPipe, ChoosingAnEarlierSegmentReadsItOnce)
 {
     // A later, empty segment makes the recorded one an earlier segment,
     // which opening the location does not read.
-    const auto location =
-        RecordingDatabase::open(dir.path(), false, nullptr)->open_location(u"Gate"_s, nullptr);
-    ASSERT_TRUE(location);
     QList<SegmentRecord> records = location->segments();
     records.append(SegmentRecord{.number = std::uint16_t(records.last().number + 1)});
     testing::write_bytes(segment_records_path(location->folder(), u"Gate"_s),
                          encode_segment_records(records));
-    pipe_index_of(*location, 0);
+    pipe_index_of(0);
 
     ASSERT_EQ(ctrl.SetDatabasePath(dir.path()), browse_result::ok);
     ASSERT_EQ(ctrl.SetLocation(u"Gate"_s), browse_result::ok);
